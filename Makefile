@@ -1,0 +1,37 @@
+# The two commands of the README. Both do the whole set-up first.
+BUILD   ?= build
+ASAN    ?= build-asan
+JOBS    ?= $(shell nproc)
+ARGS    ?=
+HEADLESS := $(if $(DISPLAY)$(WAYLAND_DISPLAY),,SDL_VIDEO_DRIVER=offscreen)
+TEST_ENV := $(HEADLESS) SDL_AUDIO_DRIVER=dummy
+
+.PHONY: deps configure build run test test-unit test-asan clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/bin/zelvora $(ARGS)
+
+test: build
+	cd $(BUILD) && env $(TEST_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600
+	@$(MAKE) --no-print-directory test-asan
+
+# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZLVR_SANITIZE=ON -DZLVR_UNIT_ONLY=ON >/dev/null
+	@cmake --build $(ASAN) -j $(JOBS)
+	cd $(ASAN) && env $(TEST_ENV) ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L unit --timeout 600
+
+test-unit: build
+	cd $(BUILD) && env $(TEST_ENV) ctest --output-on-failure -j $(JOBS) -L unit
+
+clean:
+	rm -rf $(BUILD) $(ASAN)

@@ -1,0 +1,5 @@
+#include "engine/platform/Files.h"
+
+#include <gtest/gtest.h>
+
+TEST(Files, Placeholder) { SUCCEED(); }

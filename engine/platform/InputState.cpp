@@ -1,0 +1,64 @@
+#include "engine/platform/InputState.h"
+
+#include <SDL3/SDL_scancode.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace zlvr {
+
+Key keyFromScancode(int sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return Key(sc - 3);
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return Key(sc - 2);
+    if (sc == SDL_SCANCODE_0) return keys::Digit0;
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return Key(sc - 21);
+    switch (sc) {
+    case SDL_SCANCODE_ESCAPE: return keys::Escape;
+    case SDL_SCANCODE_RETURN: return keys::Return;
+    case SDL_SCANCODE_SPACE: return keys::Space;
+    case SDL_SCANCODE_TAB: return keys::Tab;
+    case SDL_SCANCODE_BACKSPACE: return keys::Backspace;
+    case SDL_SCANCODE_DELETE: return keys::Delete;
+    case SDL_SCANCODE_LEFT: return keys::Left;
+    case SDL_SCANCODE_RIGHT: return keys::Right;
+    case SDL_SCANCODE_UP: return keys::Up;
+    case SDL_SCANCODE_DOWN: return keys::Down;
+    case SDL_SCANCODE_LSHIFT: return keys::LShift;
+    case SDL_SCANCODE_RSHIFT: return keys::RShift;
+    case SDL_SCANCODE_LCTRL: return keys::LCtrl;
+    case SDL_SCANCODE_RCTRL: return keys::RCtrl;
+    case SDL_SCANCODE_LALT: return keys::LAlt;
+    case SDL_SCANCODE_RALT: return keys::RAlt;
+    case SDL_SCANCODE_PAGEUP: return keys::PageUp;
+    case SDL_SCANCODE_PAGEDOWN: return keys::PageDown;
+    case SDL_SCANCODE_HOME: return keys::Home;
+    case SDL_SCANCODE_END: return keys::End;
+    case SDL_SCANCODE_INSERT: return keys::Insert;
+    case SDL_SCANCODE_MINUS: return keys::Minus;
+    case SDL_SCANCODE_EQUALS: return keys::Equals;
+    case SDL_SCANCODE_LEFTBRACKET: return keys::LeftBracket;
+    case SDL_SCANCODE_RIGHTBRACKET: return keys::RightBracket;
+    case SDL_SCANCODE_COMMA: return keys::Comma;
+    case SDL_SCANCODE_PERIOD: return keys::Period;
+    default: return keys::None;
+    }
+}
+
+void InputState::beginFrame() {
+    std::copy(std::begin(keys), std::end(keys), std::begin(prevKeys));
+    std::copy(std::begin(mouseButtons), std::end(mouseButtons), std::begin(prevMouseButtons));
+    mouseDelta = glm::vec2(0.0f);
+    wheel = 0.0f;
+}
+
+void InputState::releaseAll() {
+    std::fill(std::begin(keys), std::end(keys), uint8_t(0));
+    std::fill(std::begin(mouseButtons), std::end(mouseButtons), uint8_t(0));
+}
+
+void InputState::addMouseMotion(glm::vec2 position) {
+    mouseDelta += position - mousePos;
+    mousePos = position;
+}
+
+} // namespace zlvr

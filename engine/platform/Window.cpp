@@ -29,9 +29,11 @@ Window::Window(const WindowDesc& desc) : fullscreen(desc.fullscreen) {
 }
 
 Window::~Window() {
-    if (sdlWindow) SDL_DestroyWindow(sdlWindow);
-    sdlWindow = nullptr;
-    SDL_Quit();
+    if (sdlWindow) {
+        SDL_DestroyWindow(sdlWindow);
+        sdlWindow = nullptr;
+        SDL_Quit();
+    }
     eventHook = nullptr;
 }
 

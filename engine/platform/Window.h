@@ -29,6 +29,10 @@ class Window {
 public:
     // Throws std::runtime_error ("SDL_Init falló: ..." / "SDL_CreateWindow falló: ...").
     explicit Window(const WindowDesc& desc);
+    // A window state without an SDL window: the event pump still runs over
+    // SDL's event queue (tests drive it with pushed events).
+    struct Detached {};
+    explicit Window(Detached) {}
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

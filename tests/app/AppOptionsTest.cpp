@@ -1,0 +1,103 @@
+#include "app/AppOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+using namespace zlvr;
+
+namespace {
+
+AppOptions parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "zelvora");
+    return parseOptions(int(args.size()), args.data());
+}
+
+std::optional<PackageModeArgs> packageMode(std::vector<const char*> args) {
+    args.insert(args.begin(), "zelvora");
+    return findPackageMode(int(args.size()), args.data());
+}
+
+} // namespace
+
+TEST(AppOptions, Table) {
+    struct Case {
+        std::vector<const char*> args;
+        std::function<void(const AppOptions&)> check;
+    };
+    const Case cases[] = {
+        {{}, [](const AppOptions& o) {
+             EXPECT_EQ(o.pitch, 45.0f);
+             EXPECT_EQ(o.yaw, 200.0f);
+             EXPECT_EQ(o.inspectAngle, 20.0f);
+             EXPECT_EQ(o.inspectRide, -1);
+             EXPECT_FALSE(o.look || o.hour || o.rideFlat);
+         }},
+        {{"--screenshot", "--perf"}, [](const AppOptions& o) {
+             EXPECT_EQ(o.screenshot, "--perf");
+             EXPECT_EQ(o.perf, 1);
+         }},
+        {{"--look", "10", "20", "5"}, [](const AppOptions& o) {
+             ASSERT_TRUE(o.look);
+             EXPECT_EQ(*o.look, glm::vec3(10, 5, 20));
+         }},
+        {{"--look", "10", "20"}, [](const AppOptions& o) { EXPECT_FALSE(o.look); }},
+        {{"--pitch"}, [](const AppOptions& o) { EXPECT_EQ(o.pitch, 45.0f); }},
+        {{"--yaw", "10", "--yaw", "30abc", "--perf", "--perf"}, [](const AppOptions& o) {
+             EXPECT_EQ(o.yaw, 30.0f);
+             EXPECT_EQ(o.perf, 1);
+         }},
+        {{"--inspect-body"}, [](const AppOptions& o) {
+             EXPECT_EQ(o.inspectFace, 1);
+             EXPECT_EQ(o.inspectBody, 1);
+         }},
+        {{"--ride-slide"}, [](const AppOptions& o) {
+             EXPECT_EQ(o.ride, 1);
+             EXPECT_EQ(o.rideSlide, 1);
+         }},
+        {{"--hour", " 7.5", "--ride-flat", "3", "--hover-ride", "-2", "--sin-menu", "x"}, [](const AppOptions& o) {
+             EXPECT_EQ(o.hour, 7.5f);
+             EXPECT_EQ(o.rideFlat, 3);
+             EXPECT_EQ(o.hoverRide, -2);
+             EXPECT_EQ(o.noMenu, 1);
+         }},
+        {{"--inspect", "Montaña", "--servidor", "http://127.0.0.1:8080", "--crear-parque", "Demo"},
+         [](const AppOptions& o) {
+             EXPECT_EQ(o.inspect, "Montaña");
+             EXPECT_EQ(o.server, "http://127.0.0.1:8080");
+             EXPECT_EQ(o.createPark, "Demo");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(no arguments)" : c.args[0]);
+        c.check(parse(c.args));
+    }
+}
+
+TEST(AppOptions, RefusesValuesThatAreNotNumbers) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--hour", "abc"}, {"--hour", "nan"}, {"--hour", "inf"}, {"--pitch", "1e99"},
+        {"--inspect-ride", "x"}, {"--ride-flat", "99999999999"}, {"--look", "1", "2", "z"},
+    };
+    for (const auto& args : bad) EXPECT_THROW(parse(args), std::runtime_error) << args[0] << " " << args[1];
+}
+
+TEST(AppOptions, PackageModePreScan) {
+    auto m = packageMode({"--crear-actualizacion", "dir", "out.zlvrup", "0.3.0"});
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->source, "dir");
+    EXPECT_EQ(m->output, "out.zlvrup");
+    EXPECT_EQ(m->version, "0.3.0");
+
+    EXPECT_EQ(packageMode({"--crear-actualizacion", "dir", "out", "--perf"})->version, "0.2.0");
+    EXPECT_EQ(packageMode({"--crear-actualizacion", "dir", "out"})->version, "0.2.0");
+    EXPECT_FALSE(packageMode({"--crear-actualizacion", "dir"}));
+    EXPECT_FALSE(packageMode({"--crear-actualizacionX", "a", "b"}));
+    // An occurrence without enough arguments is skipped; a later one counts.
+    auto later = packageMode({"--perf", "--crear-actualizacion", "--crear-actualizacion", "a"});
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->source, "--crear-actualizacion");
+    EXPECT_EQ(later->output, "a");
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The small decisions of the frame loop and the frame input, kept apart from
+// the App so they can be checked without a window or a GPU: how many fixed
+// steps a frame runs, which shortcuts a frame's keys trigger, what counts as a
+// right-click, and where the update server is.
+
+#include "engine/platform/InputState.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace zlvr {
+
+// Adds the frame's simulated time (dt x park speed, clamped to 0..0.25 s) to
+// the accumulator and takes out whole steps, at most maxTicks; a backlog left
+// after maxTicks is dropped, never carried. Returns the number of steps.
+int takeFixedSteps(double& accumulator, double dt, int parkSpeed, double step, int maxTicks);
+
+// What the shortcut keys of one frame ask for, in the order they fire.
+enum class Shortcut : uint8_t {
+    LeaveRide, ToggleUi, ToggleFullscreen, ScreenshotPov,
+    LeaveMotorbike,
+    StopWalking, StartMotorbike, BoardNearestRide, NoRideNearHint, ScreenshotWalk,
+    StopFollowing, FollowNextGuest, FollowGuest, StartWalking, RideAlongPick, ScreenshotCapture,
+    Undo, Redo, SavePark, OpenParksWindow, ToggleTool, ToolEscape, CloseWindows, ToggleBackToMenu,
+};
+
+struct ShortcutAction {
+    Shortcut what;
+    int tool = -1;  // ToggleTool: index in toolbar order
+    bool operator==(const ShortcutAction&) const = default;
+};
+
+// The view mode and the facts the shortcut table looks at.
+struct ShortcutState {
+    bool uiWantsKeyboard = false;
+    bool riding = false;
+    bool onBike = false;
+    bool walking = false;
+    bool following = false;
+    bool idleBikeNear = false;   // walking: a free motorbike within 4 m
+    bool rideEntranceNear = false;  // walking: nearest ride entrance within 8 m
+    int activeTool = -1;         // toolbar index, -1 none
+    bool parksOrSettingsOpen = false;
+};
+
+// Toolbar order: terrain, paths, build, vegetation, rides, water, park.
+inline constexpr Key kToolKeys[7] = {keys::letter('T'), keys::letter('P'), keys::letter('B'), keys::letter('V'),
+                                     keys::letter('C'), keys::letter('N'), keys::letter('M')};
+
+std::vector<ShortcutAction> decideShortcuts(const ShortcutState& state, const InputState& input);
+
+// Right-click detection across frames: a right button released within 0.45 s
+// of its press, having moved less than 6 pixels, over the scene.
+struct RightClick {
+    glm::vec2 pressPosition{0.0f};
+    double pressTime = 0.0;
+    float maxMove = 0.0f;
+
+    bool update(const InputState& input, double clock, bool uiWantsMouse);
+};
+
+// The update server: the option, else the first line of "servidor.txt" in the
+// base folder (trailing spaces and carriage returns removed), else the
+// built-in address.
+std::string resolveServerAddress(const std::string& option, const std::filesystem::path& baseFolder,
+                                 const std::string& builtIn);
+
+} // namespace zlvr

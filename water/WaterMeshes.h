@@ -1,0 +1,17 @@
+#pragma once
+// Stand-in until the water meshes land: draws nothing.
+
+namespace zlvr::render { class Renderer; }
+
+namespace zlvr::water {
+
+class WaterParkStore;
+class WaterRenderer;
+
+class WaterMeshes {
+public:
+    WaterMeshes(render::Renderer&, WaterRenderer&, WaterParkStore&) {}
+    void draw() {}
+};
+
+} // namespace zlvr::water

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace zlvr {
 
@@ -85,18 +84,6 @@ bool RightClick::update(const InputState& in, double clock, bool uiWantsMouse) {
         return false;
     }
     return in.prevMouseButtons[2] && !uiWantsMouse && maxMove < 6.0f && clock - pressTime < 0.45;
-}
-
-std::string resolveServerAddress(const std::string& option, const std::filesystem::path& baseFolder,
-                                 const std::string& builtIn) {
-    if (!option.empty()) return option;
-    std::ifstream in(baseFolder / "servidor.txt", std::ios::binary);
-    std::string line;
-    if (in && std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (!line.empty()) return line;
-    }
-    return builtIn;
 }
 
 } // namespace zlvr

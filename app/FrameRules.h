@@ -2,13 +2,11 @@
 // The small decisions of the frame loop and the frame input, kept apart from
 // the App so they can be checked without a window or a GPU: how many fixed
 // steps a frame runs, which shortcuts a frame's keys trigger, what counts as a
-// right-click, and where the update server is.
+// right-click.
 
 #include "engine/platform/InputState.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -63,11 +61,5 @@ struct RightClick {
 
     bool update(const InputState& input, double clock, bool uiWantsMouse);
 };
-
-// The update server: the option, else the first line of "servidor.txt" in the
-// base folder (trailing spaces and carriage returns removed), else the
-// built-in address.
-std::string resolveServerAddress(const std::string& option, const std::filesystem::path& baseFolder,
-                                 const std::string& builtIn);
 
 } // namespace zlvr

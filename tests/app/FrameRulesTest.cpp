@@ -1,13 +1,9 @@
 #include "app/FrameRules.h"
 
-#include "engine/platform/Files.h"
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 using namespace zlvr;
-namespace fs = std::filesystem;
 
 TEST(FixedSteps, SpeedBacklogAndRemainder) {
     const double step = 1.0 / 60.0;
@@ -118,19 +114,4 @@ TEST(RightClick, ShortAndStillIsAClick) {
         in.mouseButtons[2] = 0;
         EXPECT_EQ(rc.update(in, 10.0 + c.heldFor, c.uiMouse), c.click) << c.heldFor << " " << c.moved;
     }
-}
-
-TEST(ServerAddress, OptionThenFileThenBuiltIn) {
-    const fs::path dir = fs::path(ZLVR_TEST_TMP) / "servidor";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    EXPECT_EQ(resolveServerAddress("", dir, "https://defecto"), "https://defecto");
-
-    writeFile(dir / "servidor.txt", std::vector<uint8_t>{' ', ' ', '\r', '\r', '\n', 'x'});
-    EXPECT_EQ(resolveServerAddress("", dir, "https://defecto"), "https://defecto") << "blank first line";
-
-    const std::string text = " https://archivo:8080 \r\nsegunda\n";
-    writeFile(dir / "servidor.txt", std::vector<uint8_t>(text.begin(), text.end()));
-    EXPECT_EQ(resolveServerAddress("", dir, "https://defecto"), " https://archivo:8080");
-    EXPECT_EQ(resolveServerAddress("http://127.0.0.1:9", dir, "https://defecto"), "http://127.0.0.1:9");
 }

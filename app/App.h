@@ -1,0 +1,242 @@
+#pragma once
+// The one object that owns the running program.
+//
+// App::App builds everything in a fixed order from the command-line options:
+// window, device, renderer, UI layer, the live park with its generated
+// terrain, every renderer and simulation system, the seven editing tools, the
+// cameras; it wires the callbacks through which subsystems ask each other and
+// opens the first park. App::~App takes it down in a fixed order. App::run is
+// the frame loop with its fixed 1/60 s tick. Exactly one App exists, built and
+// destroyed by main; everything here runs on the main thread.
+//
+// Source files: App.cpp (construction, wiring, teardown, ride snapshots),
+// AppRun.cpp (run loop and tick), AppInput.cpp (frame input and shortcuts),
+// AppRender.cpp (frame drawing, screenshots), AppPark.cpp (load, save, new,
+// open), AppViews.cpp (ride-along, motorbike, walking and follow views); the
+// menus and the self-test live in frontend/.
+
+#include "app/AppOptions.h"
+#include "app/FrameRules.h"
+#include "app/OrbitCamera.h"
+#include "app/ParkState.h"
+#include "app/WalkController.h"
+#include "coasters/RideSystem.h"
+#include "engine/platform/FrameTiming.h"
+#include "engine/platform/InputState.h"
+#include "engine/render/CameraView.h"
+#include "environment/NightLights.h"
+#include "game/UndoHistory.h"
+#include "guests/RideRuntimeInfo.h"
+#include "guests/render/GuestRenderer.h"
+#include "terrain/OccupancyGrid.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace zlvr {
+
+class Window;
+class ImGuiLayer;
+class ParkMarkerRenderer;
+namespace rhi { class Device; class CommandList; }
+namespace render { class Renderer; struct PointLight; }
+namespace terrain { class TerrainRenderer; }
+namespace paths { class PathRenderer; }
+namespace buildings { class BuildingRenderer; }
+namespace vegetation { class VegetationRenderer; }
+namespace water { class WaterRenderer; class WaterMeshes; }
+namespace coasters { class RideCamera; }
+namespace guests { class GuestSystem; }
+namespace management { class ManagementSystem; }
+namespace environment { class AmbientAudio; }
+namespace update { class UpdateClient; }
+namespace game {
+class Tool;
+class TerrainTool;
+class PathTool;
+class BuildTool;
+class VegetationTool;
+class CoasterTool;
+class WaterTool;
+class ParkTool;
+}
+
+// One entry of App::ridesNear.
+struct NearbyRide {
+    uint64_t ride = 0;
+    std::string name;
+    glm::vec3 entrance{0.0f};
+    float distance = 0.0f;
+};
+
+class App {
+public:
+    explicit App(const AppOptions& options);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // The frame loop; returns the exit code (0, or 2 after a failed self-test).
+    int run();
+    void tick(double dt);
+    bool render(double alpha);
+
+    // Status line, tools, undo.
+    void setStatus(const std::string& text, bool warning);
+    void setActiveTool(game::Tool* tool);
+    void undo();
+    void redo();
+    glm::vec2 viewportSize() const;
+
+    // Park files.
+    void setParkName(const std::string& name);
+    void loadPark();
+    void savePark();
+    void newPark();
+    void openPark(const std::filesystem::path& path);
+    std::optional<uint16_t> remapSavedPiece(uint16_t saved, std::vector<std::string>& missing);
+
+    void takeScreenshot(std::filesystem::path path);
+    void writeScreenshot(const std::filesystem::path& path, uint32_t width, uint32_t height, std::vector<uint8_t> rgba);
+
+    guests::RideRuntimeInfo rideRuntimeInfo(uint64_t ride);
+    void returnToMenu();
+
+    // Views: which camera is drawn, and the modes that move it.
+    render::CameraView activeView() const;
+    void enterRideView(uint64_t ride);
+    void startWalking();
+    void stopWalking();
+    void resumeWalking();
+    void startMotorbike(uint64_t ride);
+    void leaveMotorbike();
+    void updateMotorbike(float dt, bool uiWantsKeyboard);
+    void followGuest(bool announce);
+    void stopFollowing();
+    bool updateFollowCamera(float alpha);
+    void boardRide(const NearbyRide& ride);
+    std::vector<NearbyRide> ridesNear(glm::vec3 position) const;
+    void updateWalkObstacles();
+
+    // The front end's screens and the unattended modes (frontend/).
+    void drawMainMenu();
+    void drawUi();
+    std::string buildDemoPark();
+    void runAutotestStep();
+    void runInspection();
+    bool autotestCheck(bool ok, const std::string& what);
+
+    // --- state, in construction order -------------------------------------
+    uint8_t boardingArmed = 0;
+    uint8_t parksWindowOpen = 0;
+    std::string parkName = "Mi parque";
+    std::filesystem::path parksFolderPath;
+    std::array<char, 64> nameEditBuffer{};
+    std::filesystem::path parkToDelete;
+    uint8_t confirmNewPark = 0;
+    uint64_t lastPathsRevision = ~uint64_t(0);
+    uint64_t lastStampedTerrainRevision = 0;
+    uint64_t lastSeenTerrainRevision = 0;
+    float terrainQuietTime = 0.0f;
+    uint64_t bikeRide = 0;
+    uint8_t onBike = 0;
+    render::CameraView bikeView;
+    FrameProfiler profiler;
+    OccupancyGrid occupancy{1024.0f};
+    std::array<uint64_t, 4> walkObstacleKey{};
+    uint64_t queueFootprintHash = 0;
+    coasters::RideRef hoveredRide;
+    int32_t hoveredObject = -1;
+    AppOptions options;
+    uint32_t autotestFailures = 0;
+    glm::vec3 autotestOrigin{512.0f, 0.0f, 512.0f};
+    std::unique_ptr<Window> window;
+    std::unique_ptr<rhi::Device> device;
+    std::unique_ptr<render::Renderer> renderer;
+    std::unique_ptr<ImGuiLayer> ui;
+    ParkState park;
+    game::UndoHistory undoHistory{64, 100};
+    std::unique_ptr<terrain::TerrainRenderer> terrainRenderer;
+    std::unique_ptr<paths::PathRenderer> pathRenderer;
+    std::unique_ptr<buildings::BuildingRenderer> buildingRenderer;
+    std::unique_ptr<vegetation::VegetationRenderer> vegetationRenderer;
+    std::unique_ptr<water::WaterRenderer> waterRenderer;
+    std::unique_ptr<water::WaterMeshes> waterMeshes;
+    std::unique_ptr<coasters::RideSystem> rideSystem;
+    std::unique_ptr<coasters::RideCamera> rideCamera;
+    WalkController walker;
+    uint64_t boardedRide = 0;
+    uint8_t boardedOnFoot = 0;
+    uint32_t followedGuest = 0;
+    uint8_t following = 0;
+    render::CameraView followView;
+    uint8_t backToMenuDialogOpen = 0;
+    std::unique_ptr<update::UpdateClient> updateClient;
+    uint8_t inMenu = 0;
+    uint8_t followViewValid = 0;
+    uint8_t followSeatedLastFrame = 0;
+    float followSeatSwitchHold = 0.0f;
+    std::string followLabel;
+    std::unique_ptr<guests::GuestSystem> guestSystem;
+    std::unique_ptr<guests::GuestRenderer> guestRenderer;
+    std::unique_ptr<management::ManagementSystem> managementSystem;
+    std::unique_ptr<ParkMarkerRenderer> markerRenderer;
+    std::vector<guests::StaffFigure> staffFigures;
+    std::unique_ptr<environment::PieceLightEmitters> pieceLightEmitters;
+    std::unique_ptr<environment::AmbientAudio> ambientAudio;
+    std::vector<render::PointLight> pointLights;
+    std::unique_ptr<game::TerrainTool> terrainTool;
+    std::unique_ptr<game::PathTool> pathTool;
+    std::unique_ptr<game::BuildTool> buildTool;
+    std::unique_ptr<game::VegetationTool> vegetationTool;
+    std::unique_ptr<game::CoasterTool> coasterTool;
+    std::unique_ptr<game::WaterTool> waterTool;
+    std::unique_ptr<game::ParkTool> parkTool;
+    double renderAlpha = 0.0;
+    std::vector<game::Tool*> tools;
+    game::Tool* activeTool = nullptr;
+    OrbitCamera orbitCamera;
+    std::filesystem::path currentParkPath;
+    InputState input;
+    double step = 1.0 / 60.0;
+    int32_t maxTicksPerFrame = 8;
+    double accumulator = 0.0;
+    RightClick rightClick;
+    FramePacer pacer;
+    double clock = 0.0;
+    std::string statusText;
+    uint8_t statusWarning = 0;
+    double statusTime = -100.0;
+    uint8_t settingsOpen = 0;
+    double perfClock = 0.0;
+    int32_t perfFrames = 0;
+    int32_t lastFps = 0;
+    double frameMs = 0.0;
+    uint64_t tickCount = 0;
+    uint8_t showUi = 1;
+    // The inspection mode's close-up camera, first in the view priority.
+    render::CameraView inspectionView;
+    uint8_t inspectionViewActive = 0;
+
+private:
+    void updateFrameInput(float dt);
+    void handleShortcuts();
+    void applyShortcut(const ShortcutAction& action);
+    void updateFreeCamera(float dt, bool uiMouse, bool uiKeyboard, bool wheelFree);
+    void rideAlongPick();
+    void updateAmbientAudio(float dt);
+    void updatePerfOverlay(double dt);
+    void stampPathsIntoTerrain(float dt);
+    void toggleTool(game::Tool* tool);
+    void afterParkReplaced();
+};
+
+} // namespace zlvr

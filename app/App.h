@@ -222,6 +222,11 @@ public:
     double frameMs = 0.0;
     uint64_t tickCount = 0;
     uint8_t showUi = 1;
+    // Screenshots written and failed; the screenshot mode's exit code.
+    uint32_t screenshotsWritten = 0;
+    uint32_t screenshotsFailed = 0;
+    // Whether the last loadPark failed (openPark then keeps the old name and file).
+    bool lastLoadFailed = false;
     // The inspection mode's close-up camera, first in the view priority.
     render::CameraView inspectionView;
     uint8_t inspectionViewActive = 0;
@@ -237,6 +242,10 @@ private:
     void stampPathsIntoTerrain(float dt);
     void toggleTool(game::Tool* tool);
     void afterParkReplaced();
+    // "--screenshot" alone, without another unattended mode that takes precedence.
+    bool screenshotModeOnly() const {
+        return !options.screenshot.empty() && options.createPark.empty() && !options.autotest && options.inspect.empty();
+    }
 };
 
 } // namespace zlvr

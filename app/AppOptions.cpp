@@ -100,14 +100,4 @@ AppOptions parseOptions(int argc, const char* const* argv) {
     return o;
 }
 
-std::optional<PackageModeArgs> findPackageMode(int argc, const char* const* argv) {
-    for (int j = 1; j < argc; ++j) {
-        if (std::strcmp(argv[j], "--crear-actualizacion") != 0 || j + 2 >= argc) continue;
-        PackageModeArgs args{argv[j + 1], argv[j + 2], "0.2.0"};
-        if (j + 3 < argc && argv[j + 3][0] != '-') args.version = argv[j + 3];
-        return args;
-    }
-    return std::nullopt;
-}
-
 } // namespace zlvr

@@ -64,14 +64,4 @@ struct AppOptions {
 // out of range, or not finite throws std::runtime_error.
 AppOptions parseOptions(int argc, const char* const* argv);
 
-// The update-package mode: "--crear-actualizacion SRC OUT [VERSION]".
-struct PackageModeArgs {
-    std::string source;
-    std::string output;
-    std::string version;
-};
-// The first "--crear-actualizacion" with at least two following arguments;
-// the version is the third one unless missing or starting with '-'.
-std::optional<PackageModeArgs> findPackageMode(int argc, const char* const* argv);
-
 } // namespace zlvr

@@ -1,4 +1,5 @@
 #include "app/AppOptions.h"
+#include "update/PackageBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@ namespace {
 AppOptions parse(std::vector<const char*> args) {
     args.insert(args.begin(), "zelvora");
     return parseOptions(int(args.size()), args.data());
-}
-
-std::optional<PackageModeArgs> packageMode(std::vector<const char*> args) {
-    args.insert(args.begin(), "zelvora");
-    return findPackageMode(int(args.size()), args.data());
 }
 
 } // namespace
@@ -85,19 +81,18 @@ TEST(AppOptions, RefusesValuesThatAreNotNumbers) {
 }
 
 TEST(AppOptions, PackageModePreScan) {
-    auto m = packageMode({"--crear-actualizacion", "dir", "out.zlvrup", "0.3.0"});
-    ASSERT_TRUE(m);
-    EXPECT_EQ(m->source, "dir");
-    EXPECT_EQ(m->output, "out.zlvrup");
-    EXPECT_EQ(m->version, "0.3.0");
-
-    EXPECT_EQ(packageMode({"--crear-actualizacion", "dir", "out", "--perf"})->version, "0.2.0");
-    EXPECT_EQ(packageMode({"--crear-actualizacion", "dir", "out"})->version, "0.2.0");
-    EXPECT_FALSE(packageMode({"--crear-actualizacion", "dir"}));
-    EXPECT_FALSE(packageMode({"--crear-actualizacionX", "a", "b"}));
-    // An occurrence without enough arguments is skipped; a later one counts.
-    auto later = packageMode({"--perf", "--crear-actualizacion", "--crear-actualizacion", "a"});
+    auto scan = [](std::vector<const char*> args) {
+        args.insert(args.begin(), "zelvora");
+        return update::packageModeArguments(int(args.size()), args.data());
+    };
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(scan({"--crear-actualizacion", "dir", "out.zlvrup", "0.3.0"}), (Args{"dir", "out.zlvrup", "0.3.0"}));
+    EXPECT_EQ(scan({"--crear-actualizacion", "dir", "out"}), (Args{"dir", "out"}));
+    EXPECT_FALSE(scan({"--crear-actualizacion", "dir"}));
+    EXPECT_FALSE(scan({"--crear-actualizacionX", "a", "b"}));
+    // An occurrence without two following arguments is skipped; a later one counts.
+    auto later = scan({"--perf", "--crear-actualizacion", "--crear-actualizacion", "a"});
     ASSERT_TRUE(later);
-    EXPECT_EQ(later->source, "--crear-actualizacion");
-    EXPECT_EQ(later->output, "a");
+    EXPECT_EQ((*later)[0], "--crear-actualizacion");
+    EXPECT_EQ((*later)[1], "a");
 }

@@ -1,12 +1,13 @@
 #pragma once
-// Records every line the default logger writes while the capture lives, for
-// tests that check a log line. Installs a logger when none is set up.
+// Copies every line the default logger writes, while it lives, into memory so
+// that tests can look for the system's log lines.
 
-#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace zlvr::test {
 
 class LogCapture {
 public:
-    LogCapture() : sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(1000)) {
+    LogCapture() : sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(stream)) {
         sink->set_pattern("[%l] %v");
         logger = spdlog::default_logger();
         logger->sinks().push_back(sink);
@@ -26,16 +27,25 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    std::vector<std::string> lines() const { return sink->last_formatted(); }
-    // True when some line holds `text`.
-    bool contains(const std::string& text) const {
-        for (const std::string& line : lines())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
+    std::string text() const { return stream.str(); }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        std::istringstream in(stream.str());
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
     }
+    // Occurrences of `needle` in everything logged so far.
+    size_t count(const std::string& needle) const {
+        const std::string all = stream.str();
+        size_t n = 0;
+        for (size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + needle.size())) ++n;
+        return n;
+    }
+    bool contains(const std::string& needle) const { return count(needle) > 0; }
 
 private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink;
+    std::ostringstream stream;
+    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink;
     std::shared_ptr<spdlog::logger> logger;
 };
 

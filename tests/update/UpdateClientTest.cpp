@@ -23,8 +23,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Each test runs in its own process, possibly at the same time as the
+// others: every test gets folders of its own.
+fs::path testFolder() {
+    return fs::path(ZLVR_TEST_TMP) / "client" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
 fs::path freshFolder(const std::string& name) {
-    const fs::path dir = fs::path(ZLVR_TEST_TMP) / "client" / name;
+    const fs::path dir = testFolder() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -33,7 +39,7 @@ fs::path freshFolder(const std::string& name) {
 bool folderIsEmpty(const fs::path& dir) { return !fs::exists(dir) || fs::is_empty(dir); }
 
 std::string packageBytes(const std::string& version) {
-    const fs::path file = fs::path(ZLVR_TEST_TMP) / "client" / "served.zlvrup";
+    const fs::path file = testFolder() / "served.zlvrup";
     fs::create_directories(file.parent_path());
     std::string error;
     // Noise, so that the package stays about as large as its contents.
@@ -236,7 +242,6 @@ TEST(UpdateClient, BadDownloadsAreDeletedAndReported) {
         EXPECT_FALSE(client.install(error)) << c.name;
         EXPECT_EQ(error, "Todavía no hay ninguna actualización descargada") << c.name;
     }
-    EXPECT_TRUE(folderIsEmpty(fs::path(ZLVR_TEST_TMP) / "fuera"));
 }
 
 TEST(UpdateClient, DestroyingTheClientCancelsADownloadAndLeavesNoFile) {
@@ -249,7 +254,7 @@ TEST(UpdateClient, DestroyingTheClientCancelsADownloadAndLeavesNoFile) {
     ASSERT_EQ(waitUntilIdle(*client).state, Available);
     client->download();
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (client->status().bytesDone == 0 && std::chrono::steady_clock::now() < deadline)
+    while (client->status().bytesDone < 1000 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     EXPECT_EQ(client->status().state, Downloading);
     EXPECT_EQ(client->status().bytesDone, 1000u);

@@ -5,6 +5,7 @@
 #include "support/ThrowsMessage.h"
 
 #include "engine/platform/Files.h"
+#include "terrain/TerrainGeneration.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -88,7 +89,7 @@ Snapshot snapshot(const ParkState& p) {
 
 TEST(ParkFile, GeneratedAndEditedParkRoundTrips) {
     ParkState saved;
-    testing::shapeTerrain(saved.terrain, 1337);
+    terrain::generateTerrain(saved.terrain, terrain::TerrainGenParams{});
     saved.terrain.setHeight(500, 400, 123.456f); // an edit after generation
     testing::editPark(saved);
     const std::vector<uint8_t> file = serializePark(saved);

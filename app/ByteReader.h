@@ -109,8 +109,10 @@ inline void appendU64(std::vector<uint8_t>& out, uint64_t v) { appendValue(out, 
 inline void appendFloat(std::vector<uint8_t>& out, float v) { appendValue(out, v); }
 
 inline void appendBytes(std::vector<uint8_t>& out, const void* bytes, size_t count) {
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    out.insert(out.end(), p, p + count);
+    if (count == 0) return;
+    const size_t at = out.size();
+    out.resize(at + count);
+    std::memcpy(out.data() + at, bytes, count);
 }
 
 // u64 length, then the bytes: what ByteReader::readString reads back.

@@ -189,4 +189,26 @@ bool nearestOnPolyline(const std::vector<glm::vec3>& Q, glm::vec2 xz, float& dis
     return true;
 }
 
+terrain::SampleRect poolTerrainRect(const terrain::TerrainGrid& grid, const Pool& pool) {
+    const float r = ((std::max(pool.width, pool.length) * 0.5f + 1.2f) + 3.0f) * 1.42f;
+    return grid.sampleRectAround(pool.centreX, pool.centreZ, r);
+}
+
+terrain::SampleRect riverTerrainRect(const terrain::TerrainGrid& grid, const River& river) {
+    terrain::SampleRect all{0, 0, -1, -1};
+    for (const glm::vec3& p : smoothRiverPath(river)) {
+        const terrain::SampleRect r = grid.sampleRectAround(p.x, p.z, river.width * 0.5f + 4.0f + 1.0f);
+        if (r.empty()) continue;
+        if (all.empty()) {
+            all = r;
+            continue;
+        }
+        all.x0 = std::min(all.x0, r.x0);
+        all.z0 = std::min(all.z0, r.z0);
+        all.x1 = std::max(all.x1, r.x1);
+        all.z1 = std::max(all.z1, r.z1);
+    }
+    return all;
+}
+
 } // namespace zlvr::water

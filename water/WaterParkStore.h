@@ -10,6 +10,7 @@
 // Only WaterParkStore::read throws (std::runtime_error, Spanish message).
 
 #include "app/ByteReader.h"
+#include "terrain/TerrainGrid.h"
 
 #include <cstdint>
 #include <optional>
@@ -85,5 +86,10 @@ std::vector<glm::vec3> smoothRiverPath(const River& river);
 // Horizontal distance from (x, z) to the polyline and the interpolated height
 // at the nearest point. False (distance 1e9, height 0) with fewer than 2 points.
 bool nearestOnPolyline(const std::vector<glm::vec3>& polyline, glm::vec2 xz, float& distance, float& height);
+
+// Terrain samples that carving the pool may touch, at any yaw.
+terrain::SampleRect poolTerrainRect(const terrain::TerrainGrid& grid, const Pool& pool);
+// Terrain samples that carving the river may touch; empty with fewer than 2 points.
+terrain::SampleRect riverTerrainRect(const terrain::TerrainGrid& grid, const River& river);
 
 } // namespace zlvr::water

@@ -1,5 +1,6 @@
 #include "app/ByteReader.h"
 
+#include "AllocationWatch.h"
 #include "support/ThrowsMessage.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,13 @@
 
 // The largest single allocation made while a test watches, so that a damaged
 // count is seen to fail before memory is reserved for it.
-namespace {
-std::atomic<size_t> largestAllocation{0};
-}
+static std::atomic<size_t> gLargestAllocation{0};
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t bytes) {
-    size_t seen = largestAllocation.load(std::memory_order_relaxed);
-    while (bytes > seen && !largestAllocation.compare_exchange_weak(seen, bytes)) {
+    size_t seen = gLargestAllocation.load(std::memory_order_relaxed);
+    while (bytes > seen && !gLargestAllocation.compare_exchange_weak(seen, bytes)) {
     }
     if (void* p = std::malloc(bytes ? bytes : 1)) return p;
     throw std::bad_alloc();
@@ -26,6 +25,11 @@ void* operator new(size_t bytes) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+
+namespace zlvr::testing {
+void resetLargestAllocation() { gLargestAllocation = 0; }
+size_t largestAllocation() { return gLargestAllocation.load(); }
+} // namespace zlvr::testing
 
 namespace zlvr {
 namespace {
@@ -108,10 +112,10 @@ TEST(ByteReader, ArrayCountsAreCheckedBeforeAllocating) {
     std::vector<uint8_t> bytes;
     appendU64(bytes, ByteReader::kMaxArrayCount);
     appendU64(bytes, 0);
-    largestAllocation = 0;
+    testing::resetLargestAllocation();
     ByteReader r(bytes);
     EXPECT_THROW_MESSAGE(r.readArray<uint64_t>(), "Datos incompletos");
-    EXPECT_LT(largestAllocation.load(), size_t(1) << 20);
+    EXPECT_LT(testing::largestAllocation(), size_t(1) << 20);
 
     std::vector<uint8_t> over;
     appendU64(over, ByteReader::kMaxArrayCount + 1);

@@ -76,6 +76,25 @@ TEST(WaterParkStore, RiverGeometryAndPicking) {
     EXPECT_FALSE(s.riverAt({10, 0}));
 }
 
+TEST(WaterParkStore, TerrainRectangles) {
+    const terrain::TerrainGrid grid(129, 1.0f);
+    const terrain::SampleRect p = poolTerrainRect(grid, pool(50, 60, 10, 4));
+    const float r = (5.0f + 1.2f + 3.0f) * 1.42f; // covers 4.8 m around the pool at any yaw
+    EXPECT_EQ(p.x0, int(std::floor(50 - r)));
+    EXPECT_EQ(p.z1, int(std::ceil(60 + r)));
+
+    EXPECT_TRUE(riverTerrainRect(grid, river({{10, 0, 10}})).empty());
+    const terrain::SampleRect rr = riverTerrainRect(grid, river({{10, 0, 10}, {40, 0, 20}}, 4.0f));
+    EXPECT_EQ(rr.x0, 3);  // 10 - (2 + 4 + 1)
+    EXPECT_EQ(rr.z0, 3);
+    EXPECT_EQ(rr.x1, 47);
+    EXPECT_EQ(rr.z1, 27);
+    // Points off the grid add nothing; the rest still counts.
+    const terrain::SampleRect edge = riverTerrainRect(grid, river({{-100, 0, 50}, {-90, 0, 50}, {5, 0, 50}}));
+    EXPECT_EQ(edge.x0, 0);
+    EXPECT_EQ(edge.x1, 12);
+}
+
 TEST(WaterParkStore, Revisions) {
     WaterParkStore s;
     s.addPool(pool(0, 0, 5, 5));

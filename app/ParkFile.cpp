@@ -1,0 +1,252 @@
+// Park file container.
+//
+// [SECTION] Chunk tags and the terrain and model-list sections
+// [SECTION] Writing
+// [SECTION] Reading: header and body
+// [SECTION] Reading: chunk walk
+
+#include "app/ParkFile.h"
+
+#include "app/ByteReader.h"
+#include "engine/platform/Files.h"
+
+#include <fmt/format.h>
+#include <zstd.h>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace zlvr {
+
+namespace {
+
+// [SECTION] Chunk tags and the terrain and model-list sections
+
+constexpr uint32_t tagValue(const char (&t)[5]) {
+    return uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8 | uint32_t(uint8_t(t[2])) << 16 |
+           uint32_t(uint8_t(t[3])) << 24;
+}
+
+constexpr uint32_t kTagTerrain = tagValue("TERR");
+constexpr uint32_t kTagPaths = tagValue("PATH");
+constexpr uint32_t kTagObjects = tagValue("OBJS");
+constexpr uint32_t kTagPlants = tagValue("VEGE");
+constexpr uint32_t kTagRides = tagValue("RID2");
+constexpr uint32_t kTagRidesOld = tagValue("RIDE");
+constexpr uint32_t kTagWater = tagValue("POO2");
+constexpr uint32_t kTagWaterOld = tagValue("POOL");
+constexpr uint32_t kTagGuests = tagValue("GUES");
+constexpr uint32_t kTagEnvironment = tagValue("ENVI");
+constexpr uint32_t kTagManagement = tagValue("MGMT");
+constexpr uint32_t kTagModels = tagValue("MODL");
+
+constexpr uint32_t kMinTerrainSize = 2;
+constexpr uint32_t kMaxTerrainSize = 8193;
+constexpr uint32_t kMaxModelNames = 60000;
+// A zstd block can grow at most from 4 bytes (an RLE block) to 128 KiB.
+constexpr uint64_t kMaxExpansion = 32768;
+
+const char* const kDamagedFile = "Archivo de parque dañado";
+const char* const kDamagedBody = "Archivo de parque dañado (descompresión)";
+const char* const kDamagedTerrain = "Terreno dañado";
+
+void writeTerrainSection(const terrain::TerrainGrid& grid, std::vector<uint8_t>& out) {
+    appendU32(out, grid.size);
+    appendFloat(out, grid.cellSize);
+    appendArray<float>(out, grid.heights);
+    appendArray<uint8_t>(out, grid.splat);
+}
+
+// Fills `grid` with one bulk write per array (revision 1 + 2 = 3 on a fresh grid).
+void readTerrainSection(ByteReader& reader, terrain::TerrainGrid& grid) {
+    const uint32_t n = reader.readU32();
+    if (n < kMinTerrainSize || n > kMaxTerrainSize) throw std::runtime_error(kDamagedTerrain);
+    const float cellSize = reader.readFloat();
+    std::vector<float> heights = reader.readArray<float>();
+    std::vector<uint8_t> splat = reader.readArray<uint8_t>();
+    const uint64_t samples = uint64_t(n) * n;
+    if (heights.size() != samples || splat.size() != samples * 4)
+        throw std::runtime_error("Terreno dañado (tamaños)");
+    grid.size = n;
+    grid.cellSize = cellSize;
+    grid.heightsForWrite() = std::move(heights);
+    grid.splatForWrite() = std::move(splat);
+}
+
+// The drawing, picking and walking code is built for the live grid's size and
+// divides by the cell size: a grid it cannot use is damage, not a park.
+void checkTerrainUsable(const terrain::TerrainGrid& grid, uint32_t liveSize) {
+    if (grid.size != liveSize || !std::isfinite(grid.cellSize) || !(grid.cellSize > 0.0f))
+        throw std::runtime_error(kDamagedTerrain);
+    for (float h : grid.heights)
+        if (!std::isfinite(h)) throw std::runtime_error(kDamagedTerrain);
+}
+
+void writeModelSection(const ParkState& park, std::vector<uint8_t>& out) {
+    appendU32(out, park.modelBaseId);
+    appendU32(out, static_cast<uint32_t>(park.modelFiles.size()));
+    for (const std::string& name : park.modelFiles) appendString(out, name);
+}
+
+void readModelSection(ByteReader& reader, ParkState& park) {
+    park.modelBaseId = reader.readU32();
+    const uint32_t count = reader.readU32();
+    if (count > kMaxModelNames) throw std::runtime_error("Lista de modelos dañada");
+    park.modelFiles.reserve(park.modelFiles.size() + std::min<uint64_t>(count, reader.recordsLeft(8)));
+    for (uint32_t i = 0; i < count; ++i) park.modelFiles.push_back(reader.readString());
+}
+
+uint64_t loadU64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+uint32_t loadU32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// [SECTION] Reading: header and body
+
+// Validates the header and returns the decompressed chunk stream.
+std::vector<uint8_t> readBody(std::span<const uint8_t> bytes) {
+    static constexpr char kMagic[4] = {'Z', 'L', 'V', 'R'};
+    for (size_t i = 0; i < 4; ++i) {
+        if (bytes.size() <= i) throw std::runtime_error(kIncompleteDataMessage);
+        if (bytes[i] != uint8_t(kMagic[i])) throw std::runtime_error("No es un archivo de parque de Zelvora");
+    }
+    if (bytes.size() < 8) throw std::runtime_error(kIncompleteDataMessage);
+    const uint32_t version = loadU32(bytes.data() + 4);
+    if (version != kParkFileVersion)
+        throw std::runtime_error(fmt::format("Versión de archivo no soportada: {}", version));
+    if (bytes.size() < kParkFileHeaderBytes) throw std::runtime_error(kIncompleteDataMessage);
+
+    const uint64_t rawSize = loadU64(bytes.data() + 8);
+    const uint64_t packedSize = loadU64(bytes.data() + 16);
+    if (rawSize > kParkMaxRawBytes) throw std::runtime_error(kDamagedFile);
+    if (packedSize > bytes.size() - kParkFileHeaderBytes) throw std::runtime_error(kDamagedFile);
+    const uint8_t* frame = bytes.data() + kParkFileHeaderBytes;
+
+    // Refuse a raw size the frame cannot produce before allocating for it.
+    const unsigned long long declared = ZSTD_getFrameContentSize(frame, static_cast<size_t>(packedSize));
+    if (declared == ZSTD_CONTENTSIZE_ERROR) throw std::runtime_error(kDamagedBody);
+    if (declared == ZSTD_CONTENTSIZE_UNKNOWN ? rawSize > packedSize * kMaxExpansion : declared != rawSize)
+        throw std::runtime_error(kDamagedBody);
+
+    std::vector<uint8_t> body(static_cast<size_t>(rawSize));
+    const size_t got = ZSTD_decompress(body.data(), body.size(), frame, static_cast<size_t>(packedSize));
+    if (ZSTD_isError(got) || got != rawSize) throw std::runtime_error(kDamagedBody);
+    return body;
+}
+
+// [SECTION] Reading: chunk walk
+
+void readChunk(uint32_t tag, ByteReader& reader, ParkState& park, bool& sawTerrain) {
+    switch (tag) {
+    case kTagTerrain:
+        readTerrainSection(reader, park.terrain);
+        sawTerrain = true;
+        break;
+    case kTagPaths: park.paths = paths::readPathSection(reader); break;
+    case kTagObjects: park.objects = buildings::readObjectSection(reader); break;
+    case kTagPlants: park.plants = vegetation::PlantStore::read(reader, ParkState::kWorldSize); break;
+    case kTagRides: park.coasters.rides = coasters::readRides(reader, true); break;
+    case kTagRidesOld: park.coasters.rides = coasters::readRides(reader, false); break;
+    case kTagWater: park.water = water::WaterParkStore::read(reader, true); break;
+    case kTagWaterOld: park.water = water::WaterParkStore::read(reader, false); break;
+    case kTagGuests: park.guests = guests::readGuestsSection(reader); break;
+    case kTagEnvironment: park.time = environment::TimeOfDay::read(reader); break;
+    case kTagManagement: park.management = management::readManagementSection(reader); break;
+    case kTagModels: readModelSection(reader, park); break;
+    default: break; // chunks of newer versions or other tools
+    }
+}
+
+void walkChunks(const std::vector<uint8_t>& body, ParkState& park, bool& sawTerrain) {
+    uint64_t offset = 0;
+    const uint64_t end = body.size();
+    while (offset < end) {
+        const uint64_t left = end - offset;
+        if (left < 12) throw std::runtime_error(kIncompleteDataMessage);
+        const uint32_t tag = loadU32(body.data() + offset);
+        uint64_t length = loadU64(body.data() + offset + 4);
+        const bool toEnd = length == ~uint64_t(0);
+        if (toEnd) length = left - 12;
+        else if (length > left - 12) throw std::runtime_error(kIncompleteDataMessage);
+        ByteReader reader(body.data() + offset + 12, length);
+        readChunk(tag, reader, park, sawTerrain);
+        if (toEnd) break;
+        offset += 12 + length;
+    }
+}
+
+} // namespace
+
+void appendChunk(std::vector<uint8_t>& stream, std::string_view tag, std::span<const uint8_t> payload) {
+    char letters[4] = {' ', ' ', ' ', ' '};
+    std::memcpy(letters, tag.data(), std::min<size_t>(tag.size(), 4));
+    appendBytes(stream, letters, 4);
+    appendU64(stream, payload.size());
+    appendBytes(stream, payload.data(), payload.size());
+}
+
+// [SECTION] Writing
+
+std::vector<uint8_t> serializePark(const ParkState& park) {
+    std::vector<uint8_t> stream;
+    std::vector<uint8_t> payload;
+    auto chunk = [&](std::string_view tag, auto&& write) {
+        payload.clear();
+        write(payload);
+        appendChunk(stream, tag, payload);
+    };
+    chunk("TERR", [&](auto& out) { writeTerrainSection(park.terrain, out); });
+    chunk("PATH", [&](auto& out) { park.paths.writeSection(out); });
+    chunk("OBJS", [&](auto& out) { park.objects.writeSection(out); });
+    chunk("VEGE", [&](auto& out) { park.plants.write(out); });
+    chunk("RID2", [&](auto& out) { coasters::writeRides(park.coasters, out); });
+    chunk("POO2", [&](auto& out) { park.water.write(out); });
+    chunk("GUES", [&](auto& out) { guests::writeGuestsSection(park.guests, out); });
+    chunk("ENVI", [&](auto& out) { park.time.write(out); });
+    chunk("MGMT", [&](auto& out) { management::writeManagementSection(park.management, out); });
+    chunk("MODL", [&](auto& out) { writeModelSection(park, out); });
+
+    std::vector<uint8_t> file(kParkFileHeaderBytes + ZSTD_compressBound(stream.size()));
+    const size_t packed = ZSTD_compress(file.data() + kParkFileHeaderBytes, file.size() - kParkFileHeaderBytes,
+                                        stream.data(), stream.size(), kParkCompressionLevel);
+    if (ZSTD_isError(packed))
+        throw std::runtime_error(fmt::format("Error comprimiendo el parque: {}", ZSTD_getErrorName(packed)));
+    file.resize(kParkFileHeaderBytes + packed);
+    std::memcpy(file.data(), "ZLVR", 4);
+    const uint32_t version = kParkFileVersion;
+    const uint64_t rawSize = stream.size(), packedSize = packed;
+    std::memcpy(file.data() + 4, &version, 4);
+    std::memcpy(file.data() + 8, &rawSize, 8);
+    std::memcpy(file.data() + 16, &packedSize, 8);
+    return file;
+}
+
+void deserializePark(ParkState& live, std::span<const uint8_t> bytes) {
+    const std::vector<uint8_t> body = readBody(bytes);
+    ParkState read(1, 1.0f);
+    bool sawTerrain = false;
+    walkChunks(body, read, sawTerrain);
+    if (!sawTerrain) throw std::runtime_error("El archivo no contiene terreno");
+    checkTerrainUsable(read.terrain, live.terrain.size);
+    live.replaceWith(read);
+}
+
+void saveParkFile(const ParkState& park, const std::filesystem::path& path) {
+    const std::vector<uint8_t> bytes = serializePark(park);
+    writeFile(path, bytes);
+}
+
+void loadParkFile(ParkState& live, const std::filesystem::path& path) {
+    const std::vector<uint8_t> bytes = readFile(path);
+    deserializePark(live, bytes);
+}
+
+} // namespace zlvr

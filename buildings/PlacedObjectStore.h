@@ -1,0 +1,48 @@
+#pragma once
+// Building pieces and models placed in the park, with a live count and a
+// change counter.
+//
+// Stand-in until the buildings subsystem lands: it holds the list, the live
+// count and the revision that the park state and the park file move around,
+// and its "OBJS" section is empty. Piece ids 0-49 are the built-in pieces,
+// from 50 on the models of the models folder. `revision` rises with every change.
+
+#include "app/ByteReader.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zlvr::buildings {
+
+using PieceId = uint16_t;
+
+struct PlacedObject {
+    PieceId pieceId = 0;
+    uint8_t colour = 0;                // palette index 0..9
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float yaw = 0.0f;
+    float tiltX = 0.0f, tiltZ = 0.0f;  // radians, after the yaw
+    uint8_t alive = 1;
+};
+
+struct PlacedObjectStore {
+    std::vector<PlacedObject> objects;
+    uint64_t liveCount = 0;
+    uint64_t revision = 1;
+
+    // Calls `map` once per alive object in index order; a returned id replaces
+    // the piece id, an empty result kills the object (live count - 1,
+    // revision + 1). The revision rises once more after the walk.
+    void remapPieces(const std::function<std::optional<PieceId>(PieceId)>& map);
+
+    // Appends the "OBJS" payload (empty for now).
+    void writeSection(std::vector<uint8_t>& out) const;
+};
+
+// A store from an "OBJS" payload. Throws std::runtime_error with a Spanish
+// message on bad data.
+PlacedObjectStore readObjectSection(ByteReader& reader);
+
+} // namespace zlvr::buildings

@@ -1,0 +1,98 @@
+#include "app/ParksFolder.h"
+
+#include "engine/platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+namespace zlvr {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path freshFolder(const char* name) {
+    const fs::path folder = fs::path(ZLVR_TEST_TMP) / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+void touch(const fs::path& path) { std::ofstream(path) << "x"; }
+
+TEST(ParksFolder, SanitizeParkName) {
+    const struct { std::string in, out; } cases[] = {
+        {"  .Mi/parque:1.  ", "Mi_parque_1"},
+        {"...", "Mi parque"},
+        {"", "Mi parque"},
+        {std::string(70, 'a'), std::string(60, 'a')},
+        {"Montaña rusa ñandú", "Montaña rusa ñandú"},
+        {"a\\b*c?d\"e<f>g|h\ti\x7f", "a_b_c_d_e_f_g_h_i\x7f"},
+        {std::string(59, 'b') + " c", std::string(59, 'b') + " "}, // a cut does not trim again
+    };
+    for (const auto& c : cases) EXPECT_EQ(sanitizeParkName(c.in), c.out) << c.in;
+}
+
+TEST(ParksFolder, UniqueParkNameChecksTheCleanedName) {
+    const fs::path folder = freshFolder("parks_unique");
+    touch(parkFilePath(folder, "Parque nuevo"));
+    touch(parkFilePath(folder, "Parque nuevo 2"));
+    fs::create_directories(parkFilePath(folder, "Taller")); // a folder of that name counts as taken
+    touch(parkFilePath(folder, "Demo"));
+
+    EXPECT_EQ(uniqueParkName(folder, "Libre"), "Libre");
+    EXPECT_EQ(uniqueParkName(folder, "Parque nuevo"), "Parque nuevo 3");
+    EXPECT_EQ(uniqueParkName(folder, "Taller"), "Taller 2");
+    // "Demo." is saved as "Demo": it must not be handed out as free.
+    EXPECT_EQ(uniqueParkName(folder, "Demo."), "Demo 2");
+
+    // At the length limit the number still fits and the result stays put
+    // when it is cleaned again.
+    const std::string longName(60, 'x');
+    touch(parkFilePath(folder, longName));
+    const std::string numbered = uniqueParkName(folder, longName);
+    EXPECT_EQ(numbered, std::string(58, 'x') + " 2");
+    const std::string cutAtSpace = std::string(59, 'y') + " z";
+    touch(parkFilePath(folder, std::string(59, 'y')));
+    const std::string settled = uniqueParkName(folder, cutAtSpace);
+    EXPECT_EQ(sanitizeParkName(settled), settled);
+    EXPECT_FALSE(fs::exists(parkFilePath(folder, settled)));
+}
+
+TEST(ParksFolder, ListsParkFilesNewestFirst) {
+    const fs::path folder = freshFolder("parks_list");
+    touch(folder / "a.zlvr");
+    touch(folder / "b.zlvr");
+    touch(folder / "c.txt");
+    touch(folder / "D.ZLVR");
+    touch(folder / ".zlvr");
+    fs::create_directories(folder / "carpeta.zlvr");
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(folder / "a.zlvr", now - std::chrono::hours(2));
+    fs::last_write_time(folder / "b.zlvr", now - std::chrono::hours(1));
+
+    const auto parks = listSavedParks(folder);
+    ASSERT_EQ(parks.size(), 2u);
+    EXPECT_EQ(parks[0].name, "b");
+    EXPECT_EQ(parks[1].name, "a");
+    EXPECT_EQ(parks[1].path, folder / "a.zlvr");
+    EXPECT_EQ(parks[0].size, 1u);
+    EXPECT_GT(parks[0].lastWrite, parks[1].lastWrite);
+
+    EXPECT_TRUE(listSavedParks(folder / "no existe").empty());
+    EXPECT_TRUE(listSavedParks(folder / "c.txt").empty());
+}
+
+TEST(ParksFolder, ParksFolderLivesUnderDocuments) {
+    const fs::path home = freshFolder("parks_home");
+    ::setenv("HOME", home.c_str(), 1);
+    const fs::path folder = parksFolder();
+    EXPECT_EQ(folder, home / "Documents" / "Zelvora" / "Parques");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(parkFilePath(folder, "Mi parque"), folder / "Mi parque.zlvr");
+}
+
+} // namespace
+} // namespace zlvr

@@ -8,6 +8,7 @@
 // from 50 on the models of the models folder. `revision` rises with every change.
 
 #include "app/ByteReader.h"
+#include "engine/render/CameraView.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,13 @@
 #include <vector>
 
 namespace zlvr::buildings {
+
+struct PieceCatalog;
+
+struct ObjectHit {
+    int32_t index = -1;
+    float distance = 0.0f;
+};
 
 using PieceId = uint16_t;
 
@@ -36,6 +44,9 @@ struct PlacedObjectStore {
     // the piece id, an empty result kills the object (live count - 1,
     // revision + 1). The revision rises once more after the walk.
     void remapPieces(const std::function<std::optional<PieceId>(PieceId)>& map);
+    // The nearest alive object the ray hits. Nothing is hit until the pieces
+    // have shapes.
+    std::optional<ObjectHit> pick(const render::Ray& ray, const PieceCatalog& catalog) const { return std::nullopt; }
 
     // Appends the "OBJS" payload (empty for now).
     void writeSection(std::vector<uint8_t>& out) const;

@@ -5,6 +5,7 @@
 // picked, ticked or drawn. The records below carry the fields the rest of the
 // program reads, so their callers are already written against them.
 
+#include "coasters/CoasterStore.h"
 #include "engine/render/CameraView.h"
 
 #include <cstdint>
@@ -19,11 +20,6 @@ namespace zlvr::terrain { class TerrainGrid; }
 namespace zlvr::water { class WaterRenderer; }
 
 namespace zlvr::coasters {
-
-struct CoasterStore;
-
-using RideKind = uint8_t;
-inline constexpr RideKind kRollerCoaster = 0, kWaterSlide = 1, kFlatRide = 2, kBoatRiver = 3, kMotorbikeCircuit = 4;
 
 struct TrackSample {
     glm::vec3 position{0.0f};
@@ -76,7 +72,7 @@ struct QueueLayout {
 };
 
 struct CoasterRuntime {
-    RideKind kind = 0;
+    RideKind kind = RollerCoaster;
     uint8_t running = 0;
     TrackPath track;
     std::vector<Train> trains;

@@ -5,7 +5,7 @@
 #include "game/Tool.h"
 
 namespace zlvr::terrain { class TerrainGrid; class TerrainRenderer; }
-namespace zlvr::water { class WaterParkStore; class WaterMeshes; }
+namespace zlvr::water { struct WaterParkStore; class WaterMeshes; }
 
 namespace zlvr::game {
 

@@ -15,6 +15,11 @@ namespace zlvr::management {
 
 struct ManagementState {
     std::vector<std::string> pendingMessages; // UTF-8, newest last
+    // Per ride: whether it has broken down.
+    struct RideUpkeep {
+        uint8_t broken = 0;
+    };
+    std::vector<RideUpkeep> rideUpkeep;
 };
 
 // A state from an "MGMT" payload. Throws std::runtime_error with a Spanish

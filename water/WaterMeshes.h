@@ -5,7 +5,7 @@ namespace zlvr::render { class Renderer; }
 
 namespace zlvr::water {
 
-class WaterParkStore;
+struct WaterParkStore;
 class WaterRenderer;
 
 class WaterMeshes {

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the built program the way a player or CI does and checks its exit code,
+# its log and what it wrote. Usage: program_runs.sh ZELVORA CASE
+set -u
+exe="$1"; case_name="$2"
+work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+cd "$work"
+export SDL_VIDEO_DRIVER="${SDL_VIDEO_DRIVER:-offscreen}" SDL_AUDIO_DRIVER="${SDL_AUDIO_DRIVER:-dummy}"
+export HOME="$work/home"; mkdir -p "$HOME"
+fail() { echo "FALLO: $*"; echo "--- zlvr.log"; cat zlvr.log 2>/dev/null; exit 1; }
+
+# Line number of the first log line holding a text (0 when absent).
+line_of() { grep -n -F -m1 -- "$1" zlvr.log | cut -d: -f1 || true; }
+
+case "$case_name" in
+bad-number)
+    for value in abc nan inf; do
+        "$exe" --hour "$value" >/dev/null 2>&1; code=$?
+        [ "$code" -eq 1 ] || fail "--hour $value terminó con $code"
+        grep -q "Error fatal" zlvr.log || fail "sin 'Error fatal' para --hour $value"
+        ! grep -q "Ventana creada" zlvr.log || fail "se abrió una ventana para --hour $value"
+    done
+    ;;
+screenshot)
+    "$exe" --perf --sin-menu --screenshot shot.png >/dev/null 2>&1; code=$?
+    [ "$code" -eq 0 ] || fail "terminó con $code"
+    [ -f shot.png ] || fail "no se escribió shot.png"
+    size=$(python3 -c 'import struct,sys; d=open("shot.png","rb").read(24); print(*struct.unpack(">II", d[16:24]))')
+    [ "$size" = "1600 900" ] || fail "la captura mide $size"
+    prev=0
+    for text in "Zelvora arrancando..." "Ventana creada: 1600x900 píxeles" "Renderer listo" \
+                "Simulación a paso fijo: 60.00 Hz" "Cerrando. Ticks de simulación ejecutados:"; do
+        n=$(line_of "$text")
+        [ -n "$n" ] && [ "$n" -gt "$prev" ] || fail "falta o está fuera de orden: $text"
+        prev=$n
+    done
+    ticks=$(grep -o "Ticks de simulación ejecutados: [0-9]*" zlvr.log | grep -o "[0-9]*$")
+    [ "$ticks" -ge 200 ] && [ "$ticks" -le 207 ] || fail "ticks ejecutados: $ticks"
+    ! grep -q "recursos GPU sin destruir" zlvr.log || fail "quedaron recursos GPU sin destruir"
+    grep -q "\[rendimiento\] [0-9]* FPS | Entrada " zlvr.log || fail "sin línea de rendimiento"
+    ;;
+screenshot-unwritable)
+    mkdir -p blocked.png/inside
+    "$exe" --sin-menu --screenshot blocked.png >/dev/null 2>&1; code=$?
+    [ "$code" -ne 0 ] || fail "terminó con 0 sin escribir la captura"
+    grep -q "No se pudo guardar la captura" zlvr.log || fail "sin mensaje de captura fallida"
+    ;;
+*) fail "caso desconocido $case_name" ;;
+esac
+echo "ok: $case_name"

@@ -240,9 +240,10 @@ bool verifyPackageBytes(const std::vector<uint8_t>& bytes, PackageHeader& header
     return verifyPayload(bytes, header, payloadOffset, error);
 }
 
-bool readPackage(const std::filesystem::path& file, PackageHeader& header, std::vector<PackageEntry>& entries,
+namespace {
+
+bool readEntries(const std::filesystem::path& file, PackageHeader& header, std::vector<PackageEntry>& entries,
                  std::string& error) {
-    entries.clear();
     std::vector<uint8_t> bytes;
     if (!readFileBytes(file, bytes)) {
         error = "No se puede leer " + pathText(file);
@@ -292,10 +293,19 @@ bool readPackage(const std::filesystem::path& file, PackageHeader& header, std::
     }
     if (entries.size() != header.entryCount) {
         error = damaged;
-        entries.clear();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool readPackage(const std::filesystem::path& file, PackageHeader& header, std::vector<PackageEntry>& entries,
+                 std::string& error) {
+    entries.clear();
+    if (readEntries(file, header, entries, error)) return true;
+    entries.clear(); // never half a package
+    return false;
 }
 
 bool readFileBytes(const std::filesystem::path& file, std::vector<uint8_t>& bytes) {

@@ -130,7 +130,10 @@ void UpdateClient::download() {
     if (worker.joinable()) worker.join();
     setStatus(Downloading, "Descargando la versión " + version);
     try {
-        worker = std::thread(&UpdateClient::runDownload, this, std::move(address), version);
+        // Folders are looked up here, on the main thread, where the platform
+        // layer expects its calls.
+        fs::path folder = folders.downloads.empty() ? userDataPath() / "actualizaciones" : folders.downloads;
+        worker = std::thread(&UpdateClient::runDownload, this, std::move(address), version, std::move(folder));
     } catch (const std::exception& e) {
         spdlog::info("Actualizaciones: no se pudo descargar ({})", e.what());
         setStatus(Error, "No se pudo descargar la actualización");
@@ -188,9 +191,9 @@ void UpdateClient::checkSteps() {
 
 // [SECTION] Download (worker)
 
-void UpdateClient::runDownload(std::string address, std::string version) {
+void UpdateClient::runDownload(std::string address, std::string version, fs::path folder) {
     try {
-        downloadSteps(address, version);
+        downloadSteps(address, version, folder);
     } catch (const std::exception& e) {
         spdlog::info("Actualizaciones: no se pudo descargar ({})", e.what());
         setStatus(Error, "No se pudo descargar la actualización");
@@ -200,8 +203,7 @@ void UpdateClient::runDownload(std::string address, std::string version) {
     busy = false;
 }
 
-void UpdateClient::downloadSteps(const std::string& address, const std::string& version) {
-    const fs::path folder = folders.downloads.empty() ? userDataPath() / "actualizaciones" : folders.downloads;
+void UpdateClient::downloadSteps(const std::string& address, const std::string& version, const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
 

@@ -108,9 +108,9 @@ private:
     // Worker bodies: each turns any exception into the Error state and clears
     // `busy` last.
     void runCheck();
-    void runDownload(std::string address, std::string version);
+    void runDownload(std::string address, std::string version, std::filesystem::path folder);
     void checkSteps();
-    void downloadSteps(const std::string& address, const std::string& version);
+    void downloadSteps(const std::string& address, const std::string& version, const std::filesystem::path& folder);
 
     std::string serverUrl;
     std::string currentVersion;

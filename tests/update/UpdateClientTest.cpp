@@ -262,6 +262,24 @@ TEST(UpdateClient, DestroyingTheClientCancelsADownloadAndLeavesNoFile) {
     EXPECT_TRUE(folderIsEmpty(downloads));
 }
 
+TEST(UpdateClient, DestroyingTheClientCancelsAStalledCheck) {
+    LoopbackHttpServer silent([](const HttpRequest&) {
+        HttpReply reply = json(R"({"version":"0.3.0"})");
+        reply.stallAfter = 0;
+        return reply;
+    });
+    LogCapture log;
+    {
+        UpdateClient client(silent.baseUrl(), kProgramVersion, {freshFolder("downloads"), {}});
+        client.check();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (silent.requests().empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+    }
+    // Cancelled, not ended by the quiet-line time-out or the server giving up.
+    EXPECT_TRUE(log.contains("Actualizaciones: no se pudo comprobar (Petición cancelada)"));
+}
+
 TEST(UpdateClient, OnlyOnePieceOfWorkRunsAtATime) {
     LoopbackHttpServer slow([](const HttpRequest&) {
         std::this_thread::sleep_for(300ms);

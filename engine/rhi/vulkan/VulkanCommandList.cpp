@@ -30,7 +30,6 @@ void transitionImage(VkCommandBuffer cmd, TextureRecord& texture, VkImageLayout 
 void VulkanCommandList::reset(VkCommandBuffer cmd) {
     commandBuffer = cmd;
     boundLayout = VK_NULL_HANDLE;
-    boundPushConstantSize = 0;
     drawCount = 0;
     passOpen = 0;
     passSkipped = 0;
@@ -141,7 +140,6 @@ void VulkanCommandList::bindPipeline(Handle<PipelineTag> handle) {
     if (!p) return;
     vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, p->pipeline);
     boundLayout = p->pipelineLayout;
-    boundPushConstantSize = p->pushConstantSize;
     device->bindDescriptorSets(commandBuffer, boundLayout);
 }
 

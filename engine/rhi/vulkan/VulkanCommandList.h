@@ -38,7 +38,6 @@ public:
     VulkanDevice* device = nullptr;
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
     VkPipelineLayout boundLayout = VK_NULL_HANDLE;
-    uint32_t boundPushConstantSize = 0;
     uint32_t drawCount = 0;
     uint8_t passOpen = 0;
     uint8_t labelOpen = 0;

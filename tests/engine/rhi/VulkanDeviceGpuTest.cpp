@@ -293,6 +293,49 @@ TEST_F(VulkanDeviceGpu, PassOnStaleAttachmentsIsSkipped) {
     EXPECT_EQ(device->stats().drawCalls, 0u);
 }
 
+// Passes hand their outputs to the next pass through the tracked layouts: a
+// sampled attachment is shader-readable after its pass, the swapchain image
+// stays an attachment until the frame ends.
+TEST_F(VulkanDeviceGpu, AttachmentLayoutsFollowThePasses) {
+    auto& vk = static_cast<vulkan::VulkanDevice&>(*device);
+    const auto depth = device->createTexture({.width = 16, .height = 8, .format = Format::D32Float,
+                                              .usage = TextureUsage::Sampled | TextureUsage::DepthAttachment,
+                                              .name = "sombra"});
+    const auto hdr = device->createTexture({.width = 32, .height = 32, .format = Format::RGBA16Float,
+                                            .usage = TextureUsage::Sampled | TextureUsage::ColorAttachment,
+                                            .name = "hdr"});
+    const auto layout = [&](Handle<TextureTag> t) { return VkImageLayout(vk.textures.get(t)->layout); };
+
+    for (int frame = 0; frame < 3; ++frame) {
+        CommandList* cmd = device->beginFrame();
+        ASSERT_NE(cmd, nullptr);
+        cmd->beginDebugLabel("Sombras");
+        cmd->beginRendering({.depth = depth, .depthLoad = LoadOp::Clear, .depthClear = 0.0f, .label = "Cascada"});
+        cmd->endRendering();
+        cmd->endDebugLabel();
+        EXPECT_EQ(layout(depth), VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+
+        const std::array<ColorAttachment, 1> clear{ColorAttachment{.texture = hdr, .load = LoadOp::Clear}};
+        cmd->beginRendering({.colorAttachments = clear, .depth = Handle<TextureTag>()});
+        cmd->endRendering();
+        const std::array<ColorAttachment, 1> keep{ColorAttachment{.texture = hdr, .load = LoadOp::Load}};
+        cmd->beginRendering({.colorAttachments = keep, .label = "Cargar"});
+        EXPECT_EQ(layout(hdr), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+        cmd->endRendering();
+        EXPECT_EQ(layout(hdr), VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+
+        const std::array<ColorAttachment, 1> swap{ColorAttachment{.texture = device->swapchainTexture()}};
+        cmd->beginRendering({.colorAttachments = swap, .label = "Final"});
+        cmd->endRendering();
+        EXPECT_EQ(layout(device->swapchainTexture()), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+        const auto presented = device->swapchainTexture();
+        device->endFrame();
+        EXPECT_EQ(layout(presented), VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
+    }
+    device->destroyTexture(depth);
+    device->destroyTexture(hdr);
+}
+
 TEST_F(VulkanDeviceGpu, ResizeRebuildsSwapchainAndMinimisedFramesDrawNothing) {
     InputState input;
     SDL_SetWindowSize(window->sdlWindow, 96, 80);
@@ -343,6 +386,36 @@ TEST_F(VulkanDeviceGpu, ValidationErrorsAreCounted) {
     EXPECT_GT(device->stats().validationErrors, errorsBefore);
     EXPECT_TRUE(log.contains("[Vulkan] "));
     errorsBefore = vulkan::validationErrorCount.load(); // expected ones: not a failure of this test
+}
+
+} // namespace
+} // namespace zlvr::rhi
+
+namespace zlvr::rhi {
+namespace {
+
+TEST(VulkanDeviceWithoutValidation, NamesNothingAndCountsNothing) {
+    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
+    test::LogCapture log;
+    Window window(WindowDesc{.title = "Prueba RHI", .width = 32, .height = 32});
+    const uint32_t before = vulkan::validationErrorCount.load();
+    {
+        auto device = createDevice(DeviceDesc{.backend = Backend::Vulkan, .validation = 0, .vsync = 0}, window);
+        auto& vk = static_cast<vulkan::VulkanDevice&>(*device);
+        EXPECT_EQ(vk.setObjectName, nullptr);
+        EXPECT_EQ(vk.beginLabel, nullptr);
+        EXPECT_EQ(vk.debugMessenger, VK_NULL_HANDLE);
+        EXPECT_TRUE(log.contains("validación desactivada"));
+        CommandList* cmd = device->beginFrame();
+        ASSERT_NE(cmd, nullptr);
+        cmd->beginDebugLabel("nada");
+        cmd->endDebugLabel();
+        device->endFrame();
+    }
+    EXPECT_EQ(vulkan::validationErrorCount.load(), before);
+    // Without V-Sync the mode is MAILBOX when offered, FIFO otherwise; the line names what was obtained.
+    EXPECT_TRUE(log.contains("Swapchain: 32x32, ")) << log.text();
+    EXPECT_THROW(createDevice(DeviceDesc{.backend = Backend(1)}, window), std::runtime_error);
 }
 
 } // namespace

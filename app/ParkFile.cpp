@@ -196,12 +196,16 @@ void appendChunk(std::vector<uint8_t>& stream, std::string_view tag, std::span<c
 // [SECTION] Writing
 
 std::vector<uint8_t> serializePark(const ParkState& park) {
+    // Sections append straight to the stream; each chunk's length is filled
+    // in once its payload is written, so the terrain is copied only once.
     std::vector<uint8_t> stream;
-    std::vector<uint8_t> payload;
+    stream.reserve(park.terrain.heights.size() * sizeof(float) + park.terrain.splat.size() + 65536);
     auto chunk = [&](std::string_view tag, auto&& write) {
-        payload.clear();
-        write(payload);
-        appendChunk(stream, tag, payload);
+        appendChunk(stream, tag, {});
+        const size_t start = stream.size();
+        write(stream);
+        const uint64_t length = stream.size() - start;
+        std::memcpy(stream.data() + start - 8, &length, 8);
     };
     chunk("TERR", [&](auto& out) { writeTerrainSection(park.terrain, out); });
     chunk("PATH", [&](auto& out) { park.paths.writeSection(out); });

@@ -8,6 +8,9 @@
 // MGMT, MODL in that order; the reader also takes the older RIDE and POOL,
 // skips unknown tags and lets a later chunk of a tag replace an earlier one.
 //
+// Section writers only append to the byte vector they are given (it already
+// holds the chunks before theirs).
+//
 // Every function throws std::runtime_error with a Spanish message on failure;
 // App::loadPark and App::savePark catch it. Loading parses into a temporary
 // park and only moves it into the live one when everything parsed, so a

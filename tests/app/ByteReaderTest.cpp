@@ -15,15 +15,26 @@ static std::atomic<size_t> gLargestAllocation{0};
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t bytes) {
+static void* watchedAllocation(size_t bytes) noexcept {
     size_t seen = gLargestAllocation.load(std::memory_order_relaxed);
     while (bytes > seen && !gLargestAllocation.compare_exchange_weak(seen, bytes)) {
     }
-    if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+    return std::malloc(bytes ? bytes : 1);
+}
+
+void* operator new(size_t bytes) {
+    if (void* p = watchedAllocation(bytes)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](size_t bytes) { return operator new(bytes); }
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return watchedAllocation(bytes); }
+void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return watchedAllocation(bytes); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace zlvr::testing {

@@ -1,0 +1,229 @@
+// Mutation fuzzer for the park-file reader.
+//
+//   build/bin/fuzz_park --seconds N [--seed S]
+//
+// Starts from a few valid parks, mutates either the file bytes or the
+// decompressed chunk stream (repacked, so that the section readers see the
+// damage), and loads each result into a small live park. A load may succeed or
+// throw std::runtime_error; any other exception, a failed load that changed the
+// live park, or a signal counts as a crash. The input of the last crash is
+// written to "fuzz_park_crash.zlvr" in the working directory. Prints the
+// executions and crashes; exit code 1 when there was a crash.
+
+#include "app/ParkFile.h"
+#include "terrain/TerrainGeneration.h"
+
+#include <fmt/format.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace zlvr;
+
+namespace {
+
+constexpr uint32_t kTerrainSize = 17;
+const char* const kCrashFile = "fuzz_park_crash.zlvr";
+
+std::vector<uint8_t> current; // the input being loaded, for the signal handler
+
+void writeCrash(const std::vector<uint8_t>& bytes) {
+    if (FILE* f = std::fopen(kCrashFile, "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+extern "C" void onSignal(int sig) {
+    // Only async-signal-safe calls here.
+    const int fd = ::creat(kCrashFile, 0644);
+    if (fd >= 0) {
+        [[maybe_unused]] auto n = ::write(fd, current.data(), current.size());
+        ::close(fd);
+    }
+    const char msg[] = "fuzz_park: señal recibida, entrada guardada en fuzz_park_crash.zlvr\n";
+    [[maybe_unused]] auto n = ::write(2, msg, sizeof(msg) - 1);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+std::vector<uint8_t> pack(const std::vector<uint8_t>& stream) {
+    std::vector<uint8_t> frame(ZSTD_compressBound(stream.size()));
+    frame.resize(ZSTD_compress(frame.data(), frame.size(), stream.data(), stream.size(), 1));
+    std::vector<uint8_t> file(24);
+    std::memcpy(file.data(), "ZLVR", 4);
+    const uint32_t version = 2;
+    const uint64_t raw = stream.size(), packed = frame.size();
+    std::memcpy(file.data() + 4, &version, 4);
+    std::memcpy(file.data() + 8, &raw, 8);
+    std::memcpy(file.data() + 16, &packed, 8);
+    file.insert(file.end(), frame.begin(), frame.end());
+    return file;
+}
+
+std::vector<uint8_t> unpack(const std::vector<uint8_t>& file) {
+    uint64_t raw = 0;
+    std::memcpy(&raw, file.data() + 8, 8);
+    std::vector<uint8_t> stream(raw);
+    ZSTD_decompress(stream.data(), stream.size(), file.data() + 24, file.size() - 24);
+    return stream;
+}
+
+std::vector<uint8_t> seedPark(uint32_t variant) {
+    ParkState park(kTerrainSize, 1.0f + float(variant));
+    terrain::TerrainGenParams params;
+    params.seed = int32_t(1337 + variant);
+    terrain::generateTerrain(park.terrain, params);
+    for (uint32_t i = 0; i < 5 * variant; ++i) {
+        vegetation::PlantInstance p;
+        p.species = uint8_t(i % 7);
+        p.x = float(i * 3);
+        p.z = float(i * 2);
+        p.seed = i;
+        park.plants.add(p);
+    }
+    if (variant > 0) {
+        park.water.addPool(water::Pool{5, 5, 4, 6, 1, 1, 0.5f, 1});
+        park.water.addFountain(water::Fountain{8, 0, 8, 3, 1});
+        water::River river;
+        river.points = {{1, 0, 1}, {6, 0, 9}, {12, 0, 12}};
+        river.width = 2;
+        river.depth = 1;
+        park.water.addRiver(river);
+        park.modelBaseId = 50;
+        park.modelFiles = {"a.glb", "b.gltf"};
+    }
+    park.time.hour = 7.5f + float(variant);
+    return serializePark(park);
+}
+
+struct Mutator {
+    std::mt19937_64 rng;
+
+    size_t below(size_t n) { return n == 0 ? 0 : size_t(rng() % n); }
+
+    // Values that sit on the readers' limits.
+    uint64_t interesting() {
+        static const uint64_t values[] = {0, 1, 2, 3, 7, 8, 12, 17, 255, 256, 65535, 60000, 60001, 100000, 100001,
+                                          10000, 10001, 20000000, 20000001, 1u << 20, (1u << 20) + 1,
+                                          uint64_t(1) << 28, (uint64_t(1) << 28) + 1, uint64_t(1) << 32,
+                                          ~uint64_t(0), 0x7fc00000 /* NaN */, 0x7f800000 /* inf */};
+        return values[below(std::size(values))];
+    }
+
+    void mutate(std::vector<uint8_t>& b) {
+        const int steps = 1 + int(below(4));
+        for (int s = 0; s < steps; ++s) {
+            switch (below(7)) {
+            case 0: if (!b.empty()) b[below(b.size())] ^= uint8_t(1u << below(8)); break;
+            case 1: if (!b.empty()) b[below(b.size())] = uint8_t(rng()); break;
+            case 2: if (!b.empty()) b.resize(below(b.size())); break;
+            case 3: b.insert(b.begin() + long(below(b.size() + 1)), size_t(1 + below(16)), uint8_t(rng())); break;
+            case 4:
+                if (b.size() >= 8) {
+                    const uint64_t v = interesting();
+                    const size_t width = size_t(1) << below(4);
+                    const size_t at = below(b.size() - width + 1);
+                    std::memcpy(b.data() + at, &v, width);
+                }
+                break;
+            case 5:
+                if (b.size() > 2) {
+                    const size_t from = below(b.size()), to = below(b.size());
+                    const size_t len = std::min({size_t(1 + below(64)), b.size() - from, b.size() - to});
+                    std::memmove(b.data() + to, b.data() + from, len);
+                }
+                break;
+            default:
+                if (!b.empty()) {
+                    const size_t at = below(b.size());
+                    const size_t len = std::min(size_t(1 + below(32)), b.size() - at);
+                    b.erase(b.begin() + long(at), b.begin() + long(at + len));
+                }
+                break;
+            }
+        }
+    }
+};
+
+struct Counters {
+    std::vector<uint64_t> values;
+    bool operator==(const Counters&) const = default;
+};
+
+Counters countersOf(const ParkState& p) {
+    return {{p.terrain.revision, p.paths.revision, p.objects.revision, p.plants.revision, p.water.revision,
+             p.coasters.changeCounter, p.plants.liveCount, p.water.pools.size(), uint64_t(p.modelFiles.size())}};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 10.0;
+    uint64_t seed = 1;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--seconds") seconds = std::atof(argv[i + 1]);
+        if (arg == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
+    }
+    std::signal(SIGSEGV, onSignal);
+    std::signal(SIGABRT, onSignal);
+    std::signal(SIGBUS, onSignal);
+    std::signal(SIGFPE, onSignal);
+    std::signal(SIGILL, onSignal);
+
+    std::vector<std::vector<uint8_t>> files, streams;
+    for (uint32_t v = 0; v < 3; ++v) {
+        files.push_back(seedPark(v));
+        streams.push_back(unpack(files.back()));
+    }
+
+    Mutator mutator{std::mt19937_64(seed)};
+    ParkState live(kTerrainSize, 1.0f);
+    uint64_t executions = 0, loaded = 0, refused = 0, crashes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (int batch = 0; batch < 64; ++batch) {
+            const size_t pick = mutator.below(files.size());
+            if (mutator.below(4) == 0) {
+                current = files[pick];
+                mutator.mutate(current);
+            } else {
+                std::vector<uint8_t> stream = streams[pick];
+                mutator.mutate(stream);
+                current = pack(stream);
+            }
+            const Counters before = countersOf(live);
+            try {
+                deserializePark(live, current);
+                ++loaded;
+            } catch (const std::runtime_error&) {
+                ++refused;
+                if (!(countersOf(live) == before)) {
+                    ++crashes;
+                    writeCrash(current);
+                    fmt::print(stderr, "carga fallida que cambió el parque vivo\n");
+                }
+            } catch (const std::exception& e) {
+                ++crashes;
+                writeCrash(current);
+                fmt::print(stderr, "excepción inesperada: {}\n", e.what());
+            }
+            ++executions;
+        }
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    fmt::print("fuzz_park: {} ejecuciones en {:.1f} s ({:.0f}/s), {} cargadas, {} rechazadas, {} fallos graves\n",
+               executions, elapsed, double(executions) / elapsed, loaded, refused, crashes);
+    return crashes == 0 ? 0 : 1;
+}

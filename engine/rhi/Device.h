@@ -111,4 +111,8 @@ public:
 // failure); any other backend throws "Backend gráfico no soportado".
 std::unique_ptr<Device> createDevice(const DeviceDesc& desc, Window& window);
 
+// Whether the Khronos validation layer is installed (a device asked for
+// validation without it runs without).
+bool validationLayerAvailable();
+
 } // namespace zlvr::rhi

@@ -1,0 +1,197 @@
+// The frame loop and the fixed simulation step.
+//
+// [SECTION] Run loop
+// [SECTION] Tick
+// [SECTION] Ambient sound and the way back to the menu
+
+#include "app/App.h"
+
+#include "app/ParksFolder.h"
+#include "coasters/RideCamera.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/rhi/Device.h"
+#include "environment/AmbientAudio.h"
+#include "game/ParkTool.h"
+#include "game/Tool.h"
+#include "guests/GuestSystem.h"
+#include "management/ManagementSystem.h"
+#include "paths/PathMeshes.h"
+#include "terrain/TerrainRenderer.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace zlvr {
+
+// [SECTION] Run loop
+
+int App::run() {
+    int64_t previous = nowNs();
+    while (!window->quitRequested) {
+        window->pollEvents(input);
+        if (window->resized) device->requestSwapchainRebuild();
+
+        const int64_t now = nowNs();
+        const double dt = double(now - previous) / 1e9;
+        previous = now;
+        clock += dt;
+        frameMs = dt * 1000.0;
+
+        if (!inMenu) {
+            ScopedTimer timer(&profiler, "Entrada");
+            updateFrameInput(float(dt));
+        }
+
+        const int steps = takeFixedSteps(accumulator, dt, parkTool->parkSpeed, step, maxTicksPerFrame);
+        for (int i = 0; i < steps; ++i) tick(step);
+
+        if (!render(accumulator / step)) preciseSleep(1.0 / 30.0);
+        profiler.add("Esperar GPU", device->stats().cpuWaitMs);
+        {
+            ScopedTimer timer(&profiler, "Limitador FPS");
+            pacer.waitForNextFrame();
+        }
+        profiler.endFrame();
+        updatePerfOverlay(dt);
+    }
+    spdlog::info("Cerrando. Ticks de simulación ejecutados: {}", tickCount);
+    if (screenshotModeOnly() && screenshotsWritten == 0) {
+        spdlog::error("El modo captura termina sin haber escrito {}", options.screenshot);
+        return 1;
+    }
+    if (!options.autotest) return 0;
+
+    const char* check = "sin errores de validación de Vulkan";
+    if (device->stats().validationErrors != 0) {
+        ++autotestFailures;
+        spdlog::error("[autotest] FALLO: {}", check);
+    } else {
+        spdlog::info("[autotest] OK: {}", check);
+    }
+    spdlog::info("AUTOTEST {} ({} fallos)", autotestFailures > 0 ? "FALLIDO" : "OK", autotestFailures);
+    return autotestFailures > 0 ? 2 : 0;
+}
+
+// [SECTION] Tick
+
+void App::tick(double dtIn) {
+    ++tickCount;
+    const float dt = float(dtIn);
+    park.time.advance(dt);
+
+    if (activeTool) {
+        ScopedTimer timer(&profiler, "Sim: herramienta");
+        activeTool->update(dt);
+    }
+    {
+        ScopedTimer timer(&profiler, "Sim: terreno/caminos");
+        stampPathsIntoTerrain(dt);
+    }
+    {
+        ScopedTimer timer(&profiler, "Sim: atracciones");
+        rideSystem->dispatch = park.guests.parkOpen || options.autotest;
+        rideSystem->rideAlong = rideCamera->active ? rideCamera->current : coasters::RideRef{};
+        rideSystem->tick(dt);
+    }
+    {
+        ScopedTimer timer(&profiler, "Sim: visitantes");
+        updateWalkObstacles();
+        guestSystem->occupancy = &occupancy;
+        if (walker.active && !rideCamera->active)
+            guestSystem->player = {walker.feet, 1, walker.bodyYaw, walker.moving};
+        else
+            guestSystem->player = {};
+        guestSystem->update(dt);
+    }
+    {
+        ScopedTimer timer(&profiler, "Sim: gestión/personal");
+        managementSystem->update(dt);
+    }
+
+    auto& messages = park.management.pendingMessages;
+    if (!messages.empty()) {
+        statusText = messages.back();
+        statusWarning = statusText.size() >= 7 && statusText.find("Avería") != std::string::npos;
+        statusTime = clock;
+        messages.clear();
+    }
+
+    if (!options.createPark.empty()) {
+        if (tickCount == 3) {
+            const std::string summary = buildDemoPark();
+            setParkName(uniqueParkName(parksFolderPath, options.createPark));
+            savePark();
+            spdlog::info("Parque \"{}\" creado: {}", parkName, summary);
+            spdlog::info("Guardado en {}", pathText(currentParkPath));
+        }
+        if (tickCount >= 8) window->quitRequested = true;
+    } else if (options.autotest) {
+        runAutotestStep();
+    } else if (!options.inspect.empty()) {
+        runInspection();
+    } else if (!options.screenshot.empty()) {
+        if (tickCount == 150) takeScreenshot(std::filesystem::path(options.screenshot));
+        if (tickCount == 200) window->quitRequested = true;
+    }
+}
+
+// A new or changed path is stamped on the next step; a terrain edit gets a
+// restamp once the terrain has been quiet for 0.6 s, and the restamp's own
+// change does not trigger another.
+void App::stampPathsIntoTerrain(float dt) {
+    const uint64_t r = park.terrain.revision;
+    if (r == lastSeenTerrainRevision) {
+        terrainQuietTime += dt;
+    } else {
+        lastSeenTerrainRevision = r;
+        terrainQuietTime = 0.0f;
+    }
+    const bool settled = r != lastStampedTerrainRevision && terrainQuietTime > 0.6f;
+    if (park.paths.revision == lastPathsRevision && !settled) return;
+    lastPathsRevision = park.paths.revision;
+    if (park.paths.liveSegmentCount() >= 1) {
+        const paths::PathMeshes meshes = paths::buildPathMeshes(park.paths);
+        terrain::SampleRect rect = paths::sinkTerrainUnderPaths(park.terrain, meshes);
+        if (!rect.empty()) {
+            rect.x0 -= 1;
+            rect.z0 -= 1;
+            rect.x1 += 1;
+            rect.z1 += 1;
+            terrainRenderer->markDirty(rect);
+        }
+    }
+    lastStampedTerrainRevision = park.terrain.revision;
+    lastSeenTerrainRevision = park.terrain.revision;
+}
+
+// [SECTION] Ambient sound and the way back to the menu
+
+void App::updateAmbientAudio(float dt) {
+    const render::CameraView view = activeView();
+    ambientAudio->onRideSpeed = rideCamera->active ? rideCamera->currentSpeed() : 0.0f;
+    const float extent = park.terrain.extent();
+    const glm::vec3 eye = view.eye;
+    const bool inside = eye.x >= 0 && eye.x <= extent && eye.z >= 0 && eye.z <= extent;
+    const float ground = inside ? park.terrain.heightAt(eye.x, eye.z) : 0.0f;
+    ambientAudio->update(dt, park, *rideSystem, eye, eye.y - ground, renderer->settings.lightsFactor);
+}
+
+void App::returnToMenu() {
+    backToMenuDialogOpen = 0;
+    parksWindowOpen = 0;
+    settingsOpen = 0;
+    if (rideCamera->active) {
+        rideCamera->leave();
+        if (boardedOnFoot) resumeWalking();
+    }
+    if (onBike) leaveMotorbike();
+    if (walker.active) stopWalking();
+    setActiveTool(nullptr);
+    inMenu = 1;
+}
+
+} // namespace zlvr

@@ -1,0 +1,225 @@
+// What exists before the first frame and what the presets change: pipelines
+// with the formats of their passes, render targets that follow the window,
+// shadow maps that follow the preset, and a clean teardown.
+#include "engine/render/PipelineDescs.h"
+#include "support/RendererFixture.h"
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <string>
+#include <vector>
+
+namespace zlvr::render {
+namespace {
+
+using rhi::BlendMode;
+using rhi::CompareOp;
+using rhi::CullMode;
+using rhi::Format;
+using test::RendererOnFake;
+
+TEST(RendererSetup, PipelinesMatchTheirPasses) {
+    RendererOnFake f;
+    struct Case {
+        const char* name;
+        uint32_t push;
+        CullMode cull;
+        BlendMode blend;
+        std::vector<Format> colour;
+        Format depth;
+        CompareOp compare;
+        uint8_t depthWrite;
+        bool meshInput;
+        bool pixelStage;
+    };
+    const Format hdr = Format::RGBA16Float;
+    const Format d32 = Format::D32Float;
+    const Format none = Format::Undefined;
+    const std::vector<Case> cases{
+        {"Mesh", 128, CullMode::Back, BlendMode::Opaque, {hdr}, d32, CompareOp::Greater, 1, true, true},
+        {"MeshShadow", 64, CullMode::None, BlendMode::Opaque, {}, d32, CompareOp::Greater, 1, true, false},
+        {"MeshInstanced", 64, CullMode::Back, BlendMode::Opaque, {hdr}, d32, CompareOp::Greater, 1, true, true},
+        {"ShadowInstanced", 80, CullMode::None, BlendMode::Opaque, {}, d32, CompareOp::Greater, 1, true, false},
+        {"SkinnedInstanced", 64, CullMode::None, BlendMode::Opaque, {hdr}, d32, CompareOp::Greater, 1, true, true},
+        {"ShadowSkinned", 80, CullMode::None, BlendMode::Opaque, {}, d32, CompareOp::Greater, 1, true, false},
+        {"Sky", 0, CullMode::None, BlendMode::Opaque, {hdr}, d32, CompareOp::GreaterEqual, 0, false, true},
+        {"BloomDown", 32, CullMode::None, BlendMode::Opaque, {hdr}, none, CompareOp::Greater, 0, false, true},
+        {"BloomUp", 32, CullMode::None, BlendMode::Additive, {hdr}, none, CompareOp::Greater, 0, false, true},
+        {"SSAO", 32, CullMode::None, BlendMode::Opaque, {hdr}, none, CompareOp::Greater, 0, false, true},
+        {"SSAOBlur", 32, CullMode::None, BlendMode::Opaque, {hdr}, none, CompareOp::Greater, 0, false, true},
+        {"Composite", 32, CullMode::None, BlendMode::Opaque, {hdr}, none, CompareOp::Greater, 0, false, true},
+        {"Tonemap", 36, CullMode::None, BlendMode::Opaque, {f.device.swapchainFormat()}, none, CompareOp::Greater, 0,
+         false, true},
+    };
+    EXPECT_EQ(f.device.pipelines.liveCount, cases.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const rhi::FakeDevice::Pipeline* p = f.pipeline(c.name);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->desc.pushConstantSize, c.push);
+        EXPECT_EQ(p->desc.cull, c.cull);
+        EXPECT_EQ(p->desc.blend, c.blend);
+        EXPECT_EQ(p->desc.colorFormats, c.colour);
+        EXPECT_EQ(p->desc.depthFormat, c.depth);
+        EXPECT_EQ(p->desc.depthWrite, c.depthWrite);
+        if (c.depth != none) {
+            EXPECT_EQ(p->desc.depthCompare, c.compare);
+            EXPECT_EQ(p->desc.depthTest, 1);
+        } else {
+            EXPECT_EQ(p->desc.depthTest, 0);
+        }
+        EXPECT_EQ(p->desc.attributes.size(), c.meshInput ? 3u : 0u);
+        EXPECT_EQ(p->desc.vertexStride, c.meshInput ? 32u : 0u);
+        EXPECT_FALSE(p->desc.vertexShader.isNull());
+        EXPECT_EQ(p->desc.pixelShader.isNull(), !c.pixelStage);
+        if (c.depth == d32 && c.colour.empty()) {
+            EXPECT_EQ(p->desc.depthClamp, 1);
+            EXPECT_FLOAT_EQ(p->desc.depthBiasConstant, -0.5f);
+            EXPECT_FLOAT_EQ(p->desc.depthBiasSlope, -1.0f);
+        }
+    }
+    const auto& layout = meshVertexLayout();
+    ASSERT_EQ(layout.size(), 3u);
+    EXPECT_EQ(layout[1].offset, 12u);
+    EXPECT_EQ(layout[2].format, rhi::VertexFormat::Float2);
+    EXPECT_EQ(layout[2].offset, 24u);
+}
+
+TEST(RendererSetup, LoadsEveryShaderOnceAndLogsTheShadowSet) {
+    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+    auto previous = spdlog::default_logger();
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("prueba", sink));
+    {
+        RendererOnFake f;
+        EXPECT_EQ(f.renderer->shaders.size(), test::rendererShaderFiles().size());
+        for (size_t i = 0; i < f.renderer->shaders.size(); ++i) {
+            EXPECT_EQ(f.device.shader(f.renderer->shaders[i])->name, test::rendererShaderFiles()[i]);
+        }
+        EXPECT_EQ(f.device.shader(f.renderer->shaders[1])->stage, rhi::ShaderStage::Pixel);
+    }
+    spdlog::set_default_logger(previous);
+    bool found = false;
+    for (const auto& msg : sink->last_raw()) {
+        found |= std::string(msg.payload.data(), msg.payload.size()) ==
+                 "Renderer listo (HDR, 3 cascadas de sombras de 2048px)";
+    }
+    EXPECT_TRUE(found);
+}
+
+struct Size {
+    uint32_t w, h;
+};
+
+Size sizeOf(rhi::FakeDevice& device, Handle<rhi::TextureTag> t) {
+    const rhi::TextureDesc* d = device.textureDesc(t);
+    return d ? Size{d->width, d->height} : Size{0, 0};
+}
+
+TEST(RendererSetup, TargetsFollowTheSwapchainSize) {
+    struct Case {
+        uint32_t w, h;
+        Size ao;
+        std::vector<Size> bloom;
+    };
+    const std::vector<Case> cases{
+        {1600, 900, {800, 450}, {{800, 450}, {400, 225}, {200, 112}, {100, 56}, {50, 28}}},
+        {40, 1, {20, 1}, {{20, 1}, {10, 1}, {5, 1}, {2, 1}, {1, 1}}},
+    };
+    for (const Case& c : cases) {
+        RendererOnFake f(c.w, c.h);
+        Renderer& r = *f.renderer;
+        ASSERT_TRUE(r.renderFrame(CameraView{}, 0.0, {}));
+        EXPECT_EQ(sizeOf(f.device, r.sceneHdr).w, c.w);
+        EXPECT_EQ(sizeOf(f.device, r.sceneDepth).h, c.h);
+        EXPECT_EQ(f.device.textureDesc(r.sceneDepth)->format, Format::D32Float);
+        EXPECT_EQ(sizeOf(f.device, r.atmosphereTarget).w, c.w);
+        for (auto t : {r.aoTarget, r.aoBlurTarget}) {
+            EXPECT_EQ(sizeOf(f.device, t).w, c.ao.w);
+            EXPECT_EQ(sizeOf(f.device, t).h, c.ao.h);
+        }
+        for (size_t k = 0; k < 5; ++k) {
+            EXPECT_EQ(sizeOf(f.device, r.bloomChain[k]).w, c.bloom[k].w) << k;
+            EXPECT_EQ(sizeOf(f.device, r.bloomChain[k]).h, c.bloom[k].h) << k;
+            EXPECT_EQ(f.device.texture(r.bloomChain[k])->name, "Bloom");
+        }
+    }
+
+    // Same size: nothing recreated. New size: everything size-dependent replaced.
+    RendererOnFake f;
+    Renderer& r = *f.renderer;
+    ASSERT_TRUE(r.renderFrame(CameraView{}, 0.0, {}));
+    const auto hdr = r.sceneHdr;
+    const auto shadow = r.shadowMaps[0];
+    ASSERT_TRUE(r.renderFrame(CameraView{}, 0.0, {}));
+    EXPECT_EQ(r.sceneHdr, hdr);
+    f.device.resize(800, 600);
+    f.device.requestSwapchainRebuild();
+    ASSERT_TRUE(r.renderFrame(CameraView{}, 0.0, {}));
+    EXPECT_NE(r.sceneHdr, hdr);
+    EXPECT_EQ(f.device.texture(hdr), nullptr);
+    EXPECT_EQ(sizeOf(f.device, r.bloomChain[4]).w, 25u);
+    EXPECT_EQ(r.shadowMaps[0], shadow);
+}
+
+TEST(RendererSetup, PresetsChangeTheirFieldsAndShadowMapsOnlyWhenTheSizeChanges) {
+    RendererOnFake f;
+    Renderer& r = *f.renderer;
+    EXPECT_EQ(r.quality, Quality::High);
+    const auto originalMap = r.shadowMaps[1];
+    EXPECT_EQ(sizeOf(f.device, originalMap).w, 2048u);
+    EXPECT_EQ(f.device.texture(originalMap)->name, "Mapa de sombras");
+
+    r.settings.ssaoStrength = 0.3f;
+    r.settings.bloomIntensity = 0.2f;
+    r.setQuality(Quality::High); // re-applied, same size
+    EXPECT_FLOAT_EQ(r.settings.ssaoStrength, 0.85f);
+    EXPECT_FLOAT_EQ(r.settings.bloomIntensity, 0.2f);
+    EXPECT_EQ(r.shadowMaps[1], originalMap);
+    EXPECT_EQ(f.device.waitIdleCalls, 0u);
+
+    r.setQuality(Quality::Medium);
+    EXPECT_EQ(f.device.waitIdleCalls, 1u);
+    EXPECT_EQ(f.device.texture(originalMap), nullptr);
+    EXPECT_EQ(sizeOf(f.device, r.shadowMaps[1]).w, 1536u);
+    EXPECT_FLOAT_EQ(r.settings.shadowDistance, 180.0f);
+    EXPECT_FLOAT_EQ(r.detailDistance, 500.0f);
+
+    r.settings.ssaoStrength = 0.4f;
+    r.settings.shadows = 0;
+    r.setQuality(Quality::Low);
+    EXPECT_EQ(r.settings.ssao, 0);
+    EXPECT_EQ(r.settings.bloom, 0);
+    EXPECT_EQ(r.settings.fxaa, 1);
+    EXPECT_EQ(r.settings.shadows, 1);
+    EXPECT_FLOAT_EQ(r.settings.ssaoStrength, 0.4f); // Low leaves strength and radius alone
+    EXPECT_FLOAT_EQ(r.settings.ssaoRadius, 1.2f);
+    EXPECT_EQ(sizeOf(f.device, r.shadowMaps[0]).w, 1024u);
+
+    r.setQuality(Quality::Medium);
+    EXPECT_FLOAT_EQ(r.settings.ssaoStrength, 0.6f);
+    EXPECT_FLOAT_EQ(r.settings.ssaoRadius, 1.2f);
+    r.setQuality(Quality::Maximum);
+    EXPECT_EQ(sizeOf(f.device, r.shadowMaps[2]).w, 3072u);
+    EXPECT_FLOAT_EQ(r.settings.shadowDistance, 420.0f);
+    EXPECT_FLOAT_EQ(r.detailDistance, 1400.0f);
+    EXPECT_STREQ(qualityName(Quality::Maximum), "Máxima");
+}
+
+TEST(RendererSetup, DestructionFreesEveryObjectItMade) {
+    RendererOnFake f;
+    MeshHandle box = f.renderer->createMesh(test::testBox(), "caja");
+    std::vector<InstanceData> records(3);
+    for (int frame = 0; frame < 3; ++frame) {
+        f.renderer->drawInstanced(box, records, Material{}, true);
+        f.renderer->lights.push_back(PointLight{});
+        ASSERT_TRUE(f.renderer->renderFrame(CameraView{}, 0.0, {}));
+    }
+    EXPECT_GT(f.device.liveObjects(), 40u);
+    f.renderer.reset();
+    EXPECT_EQ(f.device.liveObjects(), 0u);
+}
+
+} // namespace
+} // namespace zlvr::render

@@ -17,9 +17,9 @@ namespace {
 
 // The App on the offscreen window, with the parks folder in a scratch HOME.
 struct AppRig {
-    AppRig() {
+    explicit AppRig(bool freshHome = true) {
         home = fs::path(ZLVR_TEST_TMP) / "app-home";
-        fs::remove_all(home);
+        if (freshHome) fs::remove_all(home);
         fs::create_directories(home);
         ::setenv("HOME", home.c_str(), 1);
         AppOptions options;
@@ -72,7 +72,7 @@ TEST(AppGpu, SavedParkIsOpenedAtTheNextStart) {
         rig.app->savePark();
         EXPECT_EQ(rig.app->statusText.rfind("Parque guardado", 0), 0u) << rig.app->statusText;
     }
-    AppRig again;  // same HOME: the park file is there now
+    AppRig again(false);  // same HOME: the park file is there now
     EXPECT_EQ(again.app->statusText, "Parque cargado");
     EXPECT_EQ(again.app->parkName, "Mi parque");
 }

@@ -115,12 +115,30 @@ TEST_F(RendererGpu, SceneThroughEveryPassShowsSkyLightShadowAndGlow) {
     // A red lamp low over the ground inside the tower's shadow, where only the sky lights the ground.
     const glm::vec3 lampPosition(-4.4f, 0.3f, -0.8f);
 
+    // A skinned "character": the box with one bone whose palette matrix
+    // stretches it to 1.5 m, tinted yellow through its skin records.
+    std::vector<InstanceData> skin(box.vertices.size());
+    for (InstanceData& v : skin) {
+        v.model[0] = glm::vec4(0.0f);                    // joints
+        v.model[1] = glm::vec4(1.0f, 0.0f, 0.0f, 0.0f);  // weights
+        v.model[2] = glm::vec4(0.9f, 0.75f, 0.1f, 0.0f); // colour, no tint
+        v.model[3] = glm::vec4(1.0f, 0.0f, 0.0f, 0.0f);  // occlusion, no head
+    }
+    InstanceData bone;
+    bone.model = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.5f, 1.0f));
+    SkinnedMeshHandles character{boxMesh, renderer->createStorageBuffer(skin, "Personaje: piel"),
+                                 renderer->createStorageBuffer(std::span(&bone, 1), "Personaje: animaciones")};
+    std::vector<InstanceData> characterRecords(2);
+    characterRecords[0].model = glm::translate(glm::mat4(1.0f), glm::vec3(3.5f, 0.0f, 3.0f));
+    characterRecords[1].model = glm::mat4(glm::vec4(1.0f), glm::vec4(0.0f), glm::vec4(0.0f), glm::vec4(0.0f));
+
     std::optional<Image> image;
     bool uiCalled = false;
     for (int frame = 0; frame < 3; ++frame) {
         renderer->drawMesh(groundMesh, glm::mat4(1.0f), grass);
         renderer->drawMesh(boxMesh, towerModel, stone);
         renderer->drawInstanced(boxMesh, row, painted, true);
+        renderer->drawSkinnedInstanced(character, characterRecords, Material{}, true, 1);
         renderer->lights.push_back(PointLight{.position = lampPosition, .range = 1.8f,
                                               .colour = glm::vec3(1.0f, 0.15f, 0.02f), .intensity = 6.0f});
         if (frame == 2) {
@@ -132,8 +150,8 @@ TEST_F(RendererGpu, SceneThroughEveryPassShowsSkyLightShadowAndGlow) {
     }
     ASSERT_TRUE(image.has_value());
     EXPECT_TRUE(uiCalled);
-    EXPECT_EQ(renderer->stats.drawsRecorded, 3u);
-    EXPECT_EQ(renderer->stats.instancesQueued, 5u);
+    EXPECT_EQ(renderer->stats.drawsRecorded, 4u);
+    EXPECT_EQ(renderer->stats.instancesQueued, 7u);
     EXPECT_EQ(renderer->stats.lightsUsed, 1u);
     EXPECT_GT(renderer->stats.drawCalls, 20u);
     ASSERT_TRUE(writePng(std::filesystem::path(ZLVR_TEST_TMP) / "renderer_gpu.png", image->width, image->height,
@@ -165,6 +183,14 @@ TEST_F(RendererGpu, SceneThroughEveryPassShowsSkyLightShadowAndGlow) {
     EXPECT_GT(glow.r, glow.g + 40.0f) << glow.r << " " << glow.g;
     EXPECT_GT(glow.r, shadowed.r + 60.0f) << glow.r << " " << shadowed.r;
 
+    // The skinned box stands 1.5 m tall in its skin colour: at 1.4 m on its
+    // front face it is yellow (far less blue than grass), where an unstretched
+    // box would show the ground beyond it.
+    const glm::vec3 skinned = image->around(project({3.5f, 1.4f, 3.5f}));
+    EXPECT_LT(skinned.b, 0.45f * skinned.g) << skinned.r << " " << skinned.g << " " << skinned.b;
+
+    renderer->destroyBuffer(character.skinBuffer);
+    renderer->destroyBuffer(character.animationBuffer);
     EXPECT_EQ(device->stats().validationErrors, errorsBefore);
 }
 

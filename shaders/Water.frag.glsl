@@ -44,16 +44,17 @@ vec2 waveSlope(vec2 p, float t, float strength) {
     for (int i = 0; i < 4; ++i) {
         vec2 dir = waves[i].xy;
         float k = 6.2831853 / waves[i].z;
-        float amplitude = 0.012 * waves[i].z;
+        float amplitude = 0.008 * waves[i].z;
         slope += dir * (k * amplitude * cos(dot(dir, p) * k - t * waves[i].w * k));
     }
     return slope * strength;
 }
 
 void main() {
-    vec3 geometric = normalize(inNormal);
+    // Facing the viewer: water is drawn without culling, so surfaces are seen
+    // from below too, and jets from inside.
+    vec3 geometric = viewerNormal(inNormal, inWorld, gl_FrontFacing);
     vec3 v = normalize(frame.eye - inWorld);
-    if (dot(geometric, v) < 0.0) geometric = -geometric; // seen from below or from inside a jet
     float t = frame.time;
     vec3 base = pc.colour.rgb;
     float alpha = pc.colour.a;
@@ -73,7 +74,7 @@ void main() {
     float strength;
     if (pc.kind == 1u) {
         p = vec2(inUv.x * 3.0, inUv.y - t * pc.parameter * 1.5);
-        strength = 1.4;
+        strength = 0.7;
     } else {
         p = inUv * vec2(pc.sizeX, pc.sizeY);
         strength = clamp(pc.parameter, 0.0, 4.0);
@@ -92,16 +93,20 @@ void main() {
     s.occlusion = 1.0;
     s.emissive = vec3(0.0);
 
-    float ndv = max(dot(n, v), 0.0);
-    float fresnel = 0.02 + 0.98 * pow(1.0 - ndv, 5.0);
+    float m = clamp(1.0 - dot(n, v), 0.0, 1.0); // pow of a negative is NaN
+    float fresnel = 0.02 + 0.98 * (m * m * m * m * m);
     float shadow = sunShadow(inWorld, geometric, gl_FragCoord.xy);
 
     // Light scattered inside the water, then the reflected sky, then the sun's glint.
     vec3 body = base * (ambientLight(n) + frame.lightColour * frame.lightIntensity * shadow *
                                               max(dot(n, frame.lightDirection), 0.0) * 0.6);
-    vec3 reflection = skyGradient(reflect(-v, n));
+    // Reflections of what lies below the horizon would be the ground around
+    // the water, not the sky's lower half: keep the reflected ray just above it.
+    vec3 r = reflect(-v, n);
+    r = normalize(vec3(r.x, max(r.y, 0.03), r.z));
+    vec3 reflection = skyGradient(r);
     vec3 h = normalize(v + frame.lightDirection);
-    float glint = pow(max(dot(n, h), 0.0), 380.0) * 6.0;
+    float glint = pow(max(dot(n, h), 0.0), 900.0) * 4.0;
     vec3 colour = mix(body, reflection, fresnel) + frame.lightColour * frame.lightIntensity * shadow * glint;
     colour += pointLights(s, v);
 
@@ -115,5 +120,7 @@ void main() {
     }
 
     alpha = clamp(alpha + fresnel * (1.0 - alpha), 0.0, 1.0);
+    // A non-finite pixel would spread through bloom: fall back to the plain colour.
+    if (any(isnan(colour)) || any(isinf(colour))) colour = base * ambientLight(vec3(0.0, 1.0, 0.0));
     outColour = vec4(colour, alpha);
 }

@@ -23,6 +23,7 @@ namespace zlvr::water {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kMaxPoolCells = 1024.0f;
 
 float fract(float v) { return v - std::floor(v); }
 
@@ -98,8 +99,13 @@ PoolMeshParts buildPoolMeshesLocal(const Pool& pool) {
 
     // Water: a flat grid of about one cell per metre.
     render::MeshData& m = parts.water;
-    const uint32_t nW = std::max(2u, uint32_t(std::max(w, 0.0f)));
-    const uint32_t nL = std::max(2u, uint32_t(std::max(l, 0.0f)));
+    // About one cell per metre; a pool read from a park file may be any
+    // finite size, so the count is capped far beyond what the tool makes.
+    auto cells = [](float metres) {
+        return std::max(2u, uint32_t(metres < kMaxPoolCells ? std::max(metres, 0.0f) : kMaxPoolCells));
+    };
+    const uint32_t nW = cells(w);
+    const uint32_t nL = cells(l);
     m.vertices.reserve(size_t(nW + 1) * (nL + 1));
     for (uint32_t i = 0; i <= nL; ++i) {
         for (uint32_t j = 0; j <= nW; ++j) {

@@ -37,7 +37,8 @@ TEST(WaterMeshBuilders, PoolWaterGridHasAboutOneCellPerMetre) {
         float width, length;
         uint32_t cellsW, cellsL;
     };
-    const Case cases[] = {{3.9f, 80.0f, 3, 80}, {2.5f, 2.5f, 2, 2}, {10.0f, 16.0f, 10, 16}, {0.0f, 0.0f, 2, 2}};
+    const Case cases[] = {{3.9f, 80.0f, 3, 80}, {2.5f, 2.5f, 2, 2}, {10.0f, 16.0f, 10, 16}, {0.0f, 0.0f, 2, 2},
+                          {3.0e9f, 4.0f, 1024, 4}}; // a damaged file's size: capped
     for (const Case& c : cases) {
         const Pool pool{5.0f, 7.0f, c.width, c.length, 3.0f, 1.5f, 0.0f, 1};
         const render::MeshData w = buildPoolMeshes(pool).water;
@@ -156,6 +157,12 @@ TEST(WaterMeshBuilders, RiverStripOverlapsBanksAndEveryTriangleFacesUp) {
     River single;
     single.points = {{0, 0, 0}};
     EXPECT_TRUE(buildRiverMesh(single).vertices.empty());
+
+    // Points a park file may hold, far beyond any park: the strip stays bounded.
+    River huge;
+    huge.points = {{0, 0, 0}, {3.0e9f, 0, 0}, {-3.0e38f, 0, 3.0e38f}};
+    huge.width = 4.0f;
+    EXPECT_LE(buildRiverMesh(huge).vertices.size(), 2u * (2u * 4096u + 1u));
 }
 
 TEST(WaterMeshBuilders, TileTextureIsBlueTilesWithLightGrout) {

@@ -35,7 +35,8 @@ double msFor(const AmbienceLevels& levels, int seconds, float& sink) {
             synth.render(std::span<float>(buffer.data(), std::min(buffer.size(), floats - done)));
             sink += buffer[0];
         }
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
     }
     return best;
 }

@@ -55,7 +55,8 @@ bool App::render(double alpha) {
     std::optional<ScopedTimer> section;
     section.emplace(&profiler, "Dibujo: luces");
     pointLights.clear();
-    environment::gatherPointLights(*pieceLightEmitters, pointLights, park, *rideSystem, view.eye, lighting.lightsFactor);
+    environment::gatherPointLights(*pieceLightEmitters, pointLights, park, rideSystem.get(), view.eye,
+                                   lighting.lightsFactor);
     renderer->lights.insert(renderer->lights.end(), pointLights.begin(), pointLights.end());
 
     section.reset();

@@ -2,7 +2,7 @@
 
 #include "engine/platform/AudioOutput.h"
 
-#include "AllocationCount.h"
+#include "support/AllocationCounter.h"
 
 #include <SDL3/SDL_audio.h>
 #include <SDL3/SDL_hints.h>
@@ -14,35 +14,6 @@
 #include <new>
 #include <thread>
 #include <vector>
-
-// Counts the heap allocations of each thread, so that the audio path can be
-// shown to allocate nothing.
-static thread_local size_t tAllocations = 0;
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static void* countedAllocation(size_t bytes) noexcept {
-    ++tAllocations;
-    return std::malloc(bytes ? bytes : 1);
-}
-void* operator new(size_t bytes) {
-    if (void* p = countedAllocation(bytes)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t bytes) { return operator new(bytes); }
-void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return countedAllocation(bytes); }
-void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return countedAllocation(bytes); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace zlvr::testing {
-size_t allocationsOnThisThread() { return tAllocations; }
-} // namespace zlvr::testing
 
 namespace zlvr::environment {
 namespace {

@@ -5,7 +5,7 @@
 #include "environment/TimeOfDay.h"
 #include "support/RendererFixture.h"
 
-#include "AllocationCount.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <new>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -142,7 +143,26 @@ bool imageViewsStartInside(const nlohmann::json& root) {
 struct FsContext {
     fs::path folder;
     bool missing = false;  // a buffer file was asked for and could not be had
+    // Declared length per buffer file. The parser wants the file to be
+    // exactly that long; a longer one (padding, say) is cut to it instead.
+    std::map<fs::path, uint64_t> declaredLength;
 };
+
+void collectDeclaredLengths(const nlohmann::json& root, const std::string& base, FsContext& ctx) {
+    auto buffers = root.find("buffers");
+    if (buffers == root.end() || !buffers->is_array()) return;
+    for (const auto& b : *buffers) {
+        if (!b.is_object()) continue;
+        auto uri = b.find("uri");
+        auto length = b.find("byteLength");
+        if (uri == b.end() || !uri->is_string() || length == b.end() || !length->is_number_unsigned()) continue;
+        const std::string text = uri->get<std::string>();
+        if (text.rfind("data:", 0) == 0) continue;
+        // The parser's own spelling of the path it will ask for.
+        const fs::path asked = fs::path(base + "/" + tinygltf::dlib::urldecode(text)).lexically_normal();
+        ctx.declaredLength.emplace(asked, length->get<uint64_t>());
+    }
+}
 
 bool insideFolder(const fs::path& folder, const fs::path& candidate) {
     const fs::path rel = candidate.lexically_normal().lexically_relative(folder.lexically_normal());
@@ -168,6 +188,9 @@ bool fsReadWhole(std::vector<unsigned char>* out, std::string* err, const std::s
         if (err) *err += "unreadable";
         return false;
     }
+    const auto declared = ctx->declaredLength.find(fs::path(path).lexically_normal());
+    if (declared != ctx->declaredLength.end() && bytes.size() > declared->second)
+        bytes.resize(static_cast<size_t>(declared->second));
     *out = std::move(bytes);
     return true;
 }
@@ -221,14 +244,15 @@ GltfStatus openGltfDocument(const fs::path& path, GltfDocument& doc) {
     doc.folder = path.parent_path();
     if (doc.folder.empty()) doc.folder = ".";
 
+    const std::string base = doc.folder.string();
     FsContext ctx{doc.folder};
+    collectDeclaredLengths(root, base, ctx);
     tinygltf::TinyGLTF parser;
     parser.SetFsCallbacks({&fsFileExists, &fsExpand, &fsReadWhole, &fsWriteWhole, &ctx});
     parser.SetImageLoader(&skipImage, nullptr);
 
     std::string err, warn;
     bool ok = false;
-    const std::string base = doc.folder.string();
     try {
         if (binary)
             ok = parser.LoadBinaryFromMemory(&doc.model, &err, &warn, bytes.data(),

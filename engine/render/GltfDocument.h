@@ -12,7 +12,7 @@
 //
 // Files outside the model's folder are never opened: a buffer or image URI
 // that is absolute or climbs out with ".." counts as missing. Images are not
-// decoded here; loadModelImage does it on request, with a size cap.
+// decoded here; decodeModelImage does it on request, with a size cap.
 //
 // Nothing here throws for bad input; allocation failures propagate.
 

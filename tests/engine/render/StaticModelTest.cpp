@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "support/GltfFixtureWriter.h"
 
@@ -261,6 +262,10 @@ TEST(StaticModel, FailuresGiveTheirOwnMessages) {
     fs::remove(dir / "sin_bin.bin");
     EXPECT_EQ(loadError(dir / "sin_bin.gltf"), "faltan los datos binarios del modelo (.bin)");
 
+    base().write(dir / "bin_corto.gltf");
+    fs::resize_file(dir / "bin_corto.bin", fs::file_size(dir / "bin_corto.bin") - 4);
+    EXPECT_EQ(loadError(dir / "bin_corto.gltf"), "faltan los datos binarios del modelo (.bin)");
+
     // A buffer named outside the folder counts as missing, even if it exists.
     base().write(dir / "fuera.gltf");
     {
@@ -292,6 +297,13 @@ TEST(StaticModel, FailuresGiveTheirOwnMessages) {
 
     // A missing error string is allowed.
     EXPECT_FALSE(loadStaticModel(dir / "basura.glb", nullptr).has_value());
+}
+
+TEST(StaticModel, BufferFileLongerThanDeclaredIsCutToItsLength) {
+    const fs::path dir = freshDir("padded_bin");
+    makeTriangleModel(kTriangle, {0, 1, 2}).write(dir / "relleno.gltf");
+    std::ofstream(dir / "relleno.bin", std::ios::binary | std::ios::app).write("\0\0\0\0\0\0", 6);
+    EXPECT_EQ(loadOk(dir / "relleno.gltf").triangleCount, 1u);
 }
 
 TEST(StaticModel, IncoherentDataIsRejectedBeforeReading) {

@@ -42,7 +42,11 @@ void main() {
     // Derivatives taken here, outside the per-material branches below.
     vec2 uv = inWorld.xz / DETAIL_METRES;
     vec2 dx = dFdx(uv), dy = dFdy(uv);
-    vec2 uvMacro = uv * MACRO_SCALE + vec2(0.37, 0.71);
+    // The larger repeat is also turned, so that its tiles never line up with
+    // the detail's; further away it takes over more of the colour.
+    const mat2 turn = mat2(0.8, 0.6, -0.6, 0.8);
+    vec2 uvMacro = turn * uv * MACRO_SCALE + vec2(0.37, 0.71);
+    float macroMix = mix(MACRO_MIX, 0.6, smoothstep(25.0, 160.0, distance(frame.eye, inWorld)));
     vec3 grassTint = sampleRepeat(pc.grassVariation, inWorld.xz / VARIATION_METRES).rgb * 2.0;
 
     vec3 colours[4];
@@ -53,8 +57,8 @@ void main() {
         reliefs[m] = vec4(0.5, 0.5, 0.9, 0.5);
         if (w[m] < MIN_WEIGHT) continue;
         vec3 near = sampleGrad(pc.colourTextures[m], uv, dx, dy).rgb;
-        vec3 far = sampleGrad(pc.colourTextures[m], uvMacro, dx * MACRO_SCALE, dy * MACRO_SCALE).rgb;
-        colours[m] = mix(near, far, MACRO_MIX);
+        vec3 far = sampleGrad(pc.colourTextures[m], uvMacro, turn * dx * MACRO_SCALE, turn * dy * MACRO_SCALE).rgb;
+        colours[m] = mix(near, far, macroMix);
         reliefs[m] = sampleGrad(pc.reliefTextures[m], uv, dx, dy);
         heights[m] = reliefs[m].a;
     }
@@ -75,7 +79,10 @@ void main() {
 
     Surface s;
     s.position = inWorld;
-    s.normal = gl_FrontFacing ? normal : -normal;
+    // Never flipped for back faces: the only back faces seen are the skirts
+    // behind the cracks between chunks of different detail, and they must
+    // shade like the ground around them to hide the crack.
+    s.normal = normal;
     s.albedo = albedo;
     s.metallic = 0.0;
     s.roughness = clamp(relief.b, 0.3, 1.0);

@@ -1,7 +1,9 @@
 // The terrain of a new park drawn through the real renderer on the Vulkan
 // device (lavapipe here) with validation on. The frame is kept as
 // "terreno_gpu.png" in the test scratch folder for a look by eye.
+#include "app/OrbitCamera.h"
 #include "engine/platform/Files.h"
+#include "environment/TimeOfDay.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/rhi/Device.h"
@@ -86,6 +88,28 @@ TEST(TerrainRendererGpu, GeneratedTerrainIsDrawnWithoutValidationErrors) {
             EXPECT_GT(grass, samples / 4) << grass << " de " << samples;
             const glm::ivec3 sky = c.at(c.width / 2, 2);
             EXPECT_GT(sky.b, sky.r) << sky.r << "," << sky.g << "," << sky.b;
+
+            // The border mountains at the park's corner at 11 o'clock: no slope
+            // is left in black shadow spots cast by the coarser shadow lattice
+            // onto the finer surface.
+            const render::CameraView before = view;
+            OrbitCamera orbit;
+            orbit.setPose({0.0f, 0.0f, 0.0f}, 0.34906584f, 0.41887903f, 230.0f);
+            view = orbit.view();
+            environment::lightingForHour(11.0f).applyTo(renderer.settings);
+            const Capture hills = capture("terreno_gpu_colinas.png");
+            view = before;
+            int black = 0, hillGround = 0;
+            for (uint32_t y = hills.height / 2; y < hills.height; ++y) {
+                for (uint32_t x = 0; x < hills.width; ++x) {
+                    const glm::ivec3 p = hills.at(x, y);
+                    if (p.b >= p.g) continue; // sky
+                    ++hillGround;
+                    if (p.r + p.g + p.b < 30) ++black;
+                }
+            }
+            EXPECT_GT(hillGround, int(hills.width * hills.height / 4));
+            EXPECT_LT(black, hillGround / 1000) << black << " píxeles negros";
 
             // The brush ring and the cell grid come from the push constants:
             // a closer view with both on differs from the same view without.

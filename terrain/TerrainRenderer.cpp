@@ -181,7 +181,7 @@ bool TerrainRenderer::gridMatches() const {
     if (!warnedSizeMismatch) {
         spdlog::warn("Terreno: la rejilla mide {} muestras y el dibujo se hizo para {}; no se dibuja", grid->size,
                      builtSize);
-        const_cast<TerrainRenderer*>(this)->warnedSizeMismatch = true;
+        warnedSizeMismatch = true;
     }
     return false;
 }

@@ -198,7 +198,7 @@ private:
     // Binds LOD `lod` and draws it with `push` for chunk (cx, cz).
     template <typename Push>
     void drawChunk(rhi::CommandList& cmd, int32_t cx, int32_t cz, uint32_t lod, Push& push);
-    bool warnedSizeMismatch = false;
+    mutable bool warnedSizeMismatch = false;
 };
 
 } // namespace zlvr::terrain

@@ -129,6 +129,12 @@ TEST(TerrainRendererGpu, GeneratedTerrainIsDrawnWithoutValidationErrors) {
             }
             EXPECT_GT(yellow, 200);
 
+            // The wireframe pipeline draws the same chunks.
+            terrain.wireframe = true;
+            ASSERT_TRUE(renderer.renderFrame(view, 0.0, {}));
+            EXPECT_GT(terrain.chunksDrawn, 0u);
+            terrain.wireframe = false;
+
             // An edit is uploaded by the next update and drawn without fault.
             for (int32_t j = 600; j <= 620; ++j)
                 for (int32_t i = 500; i <= 520; ++i) grid.setHeight(i, j, grid.sampleHeight(i, j) - 3.0f);

@@ -19,7 +19,8 @@ layout(location = 0) out vec4 outColour;
 
 vec3 tap(vec2 offset) {
     vec3 c = sampleClamp(pc.sourceTexture, inUv + offset * vec2(pc.invWidth, pc.invHeight)).rgb;
-    return min(c, vec3(6.0e4)); // keep half-float infinities out of the chain
+    // One NaN or infinite pixel would otherwise spread over the whole chain.
+    return any(isnan(c)) ? vec3(0.0) : min(c, vec3(6.0e4));
 }
 
 vec3 prefilter(vec3 c) {

@@ -27,8 +27,7 @@ void main() {
     vec4 base = pc.colour * vec4(inTint, 1.0) * sampleRepeat(pc.colourTexture, inUv);
     Surface s;
     s.position = inWorld;
-    vec3 n = normalize(inNormal);
-    s.normal = gl_FrontFacing ? n : -n;
+    s.normal = viewerNormal(inNormal, inWorld, gl_FrontFacing);
     s.albedo = base.rgb;
     s.metallic = clamp(pc.metallic, 0.0, 1.0);
     s.roughness = clamp(pc.roughness, 0.04, 1.0);

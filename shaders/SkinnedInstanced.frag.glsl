@@ -26,8 +26,7 @@ layout(location = 0) out vec4 outColour;
 void main() {
     Surface s;
     s.position = inWorld;
-    vec3 n = normalize(inNormal);
-    s.normal = gl_FrontFacing ? n : -n;
+    s.normal = viewerNormal(inNormal, inWorld, gl_FrontFacing);
     s.albedo = inColour * pc.colour.rgb;
     s.metallic = clamp(pc.metallic, 0.0, 1.0);
     s.roughness = clamp(pc.roughness, 0.04, 1.0);

@@ -8,11 +8,11 @@
 
 mat4 recordMatrix(uint buf, uint record) {
     uint b = record * 5u;
-    return mat4(uBuffers[nonuniformEXT(buf)].v[b], uBuffers[nonuniformEXT(buf)].v[b + 1u],
-                uBuffers[nonuniformEXT(buf)].v[b + 2u], uBuffers[nonuniformEXT(buf)].v[b + 3u]);
+    return mat4(uBuffers[buf].v[b], uBuffers[buf].v[b + 1u],
+                uBuffers[buf].v[b + 2u], uBuffers[buf].v[b + 3u]);
 }
 
-vec4 recordParams(uint buf, uint record) { return uBuffers[nonuniformEXT(buf)].v[record * 5u + 4u]; }
+vec4 recordParams(uint buf, uint record) { return uBuffers[buf].v[record * 5u + 4u]; }
 
 // Bends the upper part of a plant around its base. `sway` is the material's
 // shader parameter read as a float (0: rigid); `objectY` the vertex height in

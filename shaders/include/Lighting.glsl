@@ -87,7 +87,11 @@ float visibilitySmith(float ndv, float ndl, float a) {
     return 0.25 / max((ndv * (1.0 - k) + k) * (ndl * (1.0 - k) + k), 1e-4);
 }
 
-vec3 fresnelSchlick(float vdh, vec3 f0) { return f0 + (1.0 - f0) * pow(1.0 - vdh, 5.0); }
+vec3 fresnelSchlick(float vdh, vec3 f0) {
+    float m = clamp(1.0 - vdh, 0.0, 1.0); // rounding can push vdh past 1: pow of a negative is NaN
+    float m2 = m * m;
+    return f0 + (1.0 - f0) * (m2 * m2 * m);
+}
 
 // Light reflected towards the eye by one light of the given radiance arriving
 // from direction l (diffuse normalised so that albedo x N.L x radiance).
@@ -97,8 +101,8 @@ vec3 reflected(Surface s, vec3 v, vec3 l, vec3 radiance) {
     if (ndl <= 0.0) return vec3(0.0);
     vec3 h = normalize(v + l);
     float ndv = max(dot(n, v), 1e-3);
-    float ndh = max(dot(n, h), 0.0);
-    float vdh = max(dot(v, h), 0.0);
+    float ndh = clamp(dot(n, h), 0.0, 1.0);
+    float vdh = clamp(dot(v, h), 0.0, 1.0);
     float a = max(s.roughness * s.roughness, 0.002);
     vec3 f0 = mix(vec3(0.04), s.albedo, s.metallic);
     vec3 f = fresnelSchlick(vdh, f0);
@@ -141,14 +145,14 @@ vec3 pointLights(Surface s, vec3 v) {
     int cells = int(frame.gridCells);
     if (cx < 0 || cz < 0 || cx >= cells || cz >= cells) return vec3(0.0);
     uint lightBuf = uint(frame.lightBufferSlot);
-    vec4 header = uBuffers[nonuniformEXT(lightBuf)].v[uint(frame.lightHeaderOffset) + uint(cz * cells + cx)];
+    vec4 header = uBuffers[lightBuf].v[uint(frame.lightHeaderOffset) + uint(cz * cells + cx)];
     uint first = uint(header.x);
     uint count = min(uint(header.y), 24u);
     vec3 sum = vec3(0.0);
     for (uint i = 0u; i < count; ++i) {
-        uint j = uint(uBuffers[nonuniformEXT(lightBuf)].v[first + i].x);
-        vec4 a = uBuffers[nonuniformEXT(lightBuf)].v[2u * j];
-        vec4 b = uBuffers[nonuniformEXT(lightBuf)].v[2u * j + 1u];
+        uint j = uint(uBuffers[lightBuf].v[first + i].x);
+        vec4 a = uBuffers[lightBuf].v[2u * j];
+        vec4 b = uBuffers[lightBuf].v[2u * j + 1u];
         vec3 toLight = a.xyz - s.position;
         float d2 = dot(toLight, toLight);
         float range = a.w;
@@ -160,6 +164,22 @@ vec3 pointLights(Surface s, vec3 v) {
         sum += reflected(s, v, toLight / max(d, 1e-4), b.rgb * b.w * falloff);
     }
     return sum;
+}
+
+// Unit normal facing the viewer from an interpolated vertex normal; where
+// interpolation leaves nothing usable (tiny bevel triangles can), the
+// triangle's own normal from screen derivatives. Call in uniform control flow.
+vec3 viewerNormal(vec3 interpolated, vec3 position, bool frontFacing) {
+    vec3 face = cross(dFdx(position), dFdy(position));
+    float l2 = dot(interpolated, interpolated);
+    vec3 n;
+    if (l2 > 1e-12 && l2 < 1e30) {
+        n = interpolated * inversesqrt(l2);
+        return frontFacing ? n : -n;
+    }
+    float f2 = dot(face, face);
+    n = f2 > 0.0 && f2 < 1e30 ? face * inversesqrt(f2) : vec3(0.0, 1.0, 0.0);
+    return dot(n, frame.eye - position) < 0.0 ? -n : n;
 }
 
 // [Everything together] -------------------------------------------------------
@@ -179,7 +199,14 @@ vec3 shadeSurface(Surface s, vec2 pixel) {
 
     colour += pointLights(s, v);
     if (frame.showCascades > 0.5) colour *= cascadeTint(s.position);
-    return colour + s.emissive;
+    colour += s.emissive;
+    // Software rasterisers can hand sliver triangles seen edge-on non-finite
+    // interpolants; a plain sky-lit colour keeps such a pixel from blooming.
+    if (any(isnan(colour)) || any(isinf(colour))) {
+        vec3 albedo = any(isnan(s.albedo)) ? vec3(0.5) : clamp(s.albedo, 0.0, 1.0);
+        colour = albedo * (ambientLight(vec3(0.0, 1.0, 0.0)) + frame.lightColour * frame.lightIntensity * 0.5);
+    }
+    return colour;
 }
 
 // Cotangent frame from screen derivatives: no tangents needed in the meshes.

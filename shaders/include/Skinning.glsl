@@ -23,8 +23,8 @@ struct SkinnedVertex {
 
 mat4 paletteMatrix(uint palette, float row) {
     uint b = uint(row) * 5u;
-    return mat4(uBuffers[nonuniformEXT(palette)].v[b], uBuffers[nonuniformEXT(palette)].v[b + 1u],
-                uBuffers[nonuniformEXT(palette)].v[b + 2u], uBuffers[nonuniformEXT(palette)].v[b + 3u]);
+    return mat4(uBuffers[palette].v[b], uBuffers[palette].v[b + 1u],
+                uBuffers[palette].v[b + 2u], uBuffers[palette].v[b + 3u]);
 }
 
 vec3 rotateHue(vec3 c, float angle) {
@@ -45,10 +45,10 @@ SkinnedVertex skinVertex(uint instanceBuffer, uint firstRecord, uint instance, u
     vec2 head = extra[2].xy;
 
     uint s = vertexIndex * 5u;
-    vec4 joints = uBuffers[nonuniformEXT(skinBuffer)].v[s];
-    vec4 weights = uBuffers[nonuniformEXT(skinBuffer)].v[s + 1u];
-    vec4 material = uBuffers[nonuniformEXT(skinBuffer)].v[s + 2u];
-    vec4 headData = uBuffers[nonuniformEXT(skinBuffer)].v[s + 3u];
+    vec4 joints = uBuffers[skinBuffer].v[s];
+    vec4 weights = uBuffers[skinBuffer].v[s + 1u];
+    vec4 material = uBuffers[skinBuffer].v[s + 2u];
+    vec4 headData = uBuffers[skinBuffer].v[s + 3u];
 
     // Head look in bind space, about the head pivot, before skinning.
     if (headData.y > 0.0 && (head.x != 0.0 || head.y != 0.0)) {

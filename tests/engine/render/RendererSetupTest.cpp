@@ -2,11 +2,10 @@
 // with the formats of their passes, render targets that follow the window,
 // shadow maps that follow the preset, and a clean teardown.
 #include "engine/render/PipelineDescs.h"
+#include "support/LogCapture.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <string>
 #include <vector>
@@ -88,24 +87,16 @@ TEST(RendererSetup, PipelinesMatchTheirPasses) {
 }
 
 TEST(RendererSetup, LoadsEveryShaderOnceAndLogsTheShadowSet) {
-    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
-    auto previous = spdlog::default_logger();
-    spdlog::set_default_logger(std::make_shared<spdlog::logger>("prueba", sink));
-    {
-        RendererOnFake f;
-        EXPECT_EQ(f.renderer->shaders.size(), test::rendererShaderFiles().size());
-        for (size_t i = 0; i < f.renderer->shaders.size(); ++i) {
-            EXPECT_EQ(f.device.shader(f.renderer->shaders[i])->name, test::rendererShaderFiles()[i]);
-        }
-        EXPECT_EQ(f.device.shader(f.renderer->shaders[1])->stage, rhi::ShaderStage::Pixel);
+    test::LogCapture log;
+    RendererOnFake f;
+    EXPECT_EQ(f.renderer->shaders.size(), test::rendererShaderFiles().size());
+    for (size_t i = 0; i < f.renderer->shaders.size(); ++i) {
+        EXPECT_EQ(f.device.shader(f.renderer->shaders[i])->name, test::rendererShaderFiles()[i]);
     }
-    spdlog::set_default_logger(previous);
-    bool found = false;
-    for (const auto& msg : sink->last_raw()) {
-        found |= std::string(msg.payload.data(), msg.payload.size()) ==
-                 "Renderer listo (HDR, 3 cascadas de sombras de 2048px)";
-    }
-    EXPECT_TRUE(found);
+    EXPECT_EQ(f.device.shader(f.renderer->shaders[1])->stage, rhi::ShaderStage::Pixel);
+    EXPECT_EQ(log.count("Renderer listo (HDR, 3 cascadas de sombras de 2048px)"), 1u) << log.text();
+    f.renderer->setQuality(Quality::Medium);
+    EXPECT_TRUE(log.contains("Calidad gráfica: Media (sombras 1536px hasta 180 m, detalle hasta 500 m)")) << log.text();
 }
 
 struct Size {

@@ -1,0 +1,198 @@
+// The whole frame on a real driver (lavapipe here) with validation on: a
+// small park-like scene through every pass, checked by pixel and written as
+// "renderer_gpu.png" in the test scratch folder for a look by eye.
+#include "engine/platform/Files.h"
+#include "engine/platform/Window.h"
+#include "engine/render/MeshPrimitives.h"
+#include "engine/render/Renderer.h"
+#include "engine/rhi/vulkan/VulkanDevice.h"
+#include "support/LogCapture.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zlvr::render {
+namespace {
+
+constexpr uint32_t kWidth = 480;
+constexpr uint32_t kHeight = 270;
+
+struct Image {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    glm::vec3 at(glm::ivec2 p) const {
+        const size_t i = (size_t(p.y) * width + size_t(p.x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    // Mean of a 5 x 5 block, so single-pixel dithering does not decide a check.
+    glm::vec3 around(glm::ivec2 p) const {
+        glm::vec3 sum(0.0f);
+        for (int y = -2; y <= 2; ++y) {
+            for (int x = -2; x <= 2; ++x) sum += at(glm::clamp(p + glm::ivec2(x, y), glm::ivec2(0),
+                                                               glm::ivec2(int(width) - 1, int(height) - 1)));
+        }
+        return sum / 25.0f;
+    }
+};
+
+float lum(glm::vec3 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+class RendererGpu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
+        window = std::make_unique<Window>(WindowDesc{.title = "Prueba renderer", .width = int32_t(kWidth),
+                                                     .height = int32_t(kHeight)});
+        errorsBefore = rhi::vulkan::validationErrorCount.load();
+        device = rhi::createDevice(rhi::DeviceDesc{.backend = rhi::Backend::Vulkan, .validation = 1, .vsync = 0},
+                                   *window);
+        renderer = std::make_unique<Renderer>(*device);
+    }
+    void TearDown() override {
+        renderer.reset();
+        device.reset();
+        window.reset();
+        EXPECT_EQ(rhi::vulkan::validationErrorCount.load(), errorsBefore) << "errores de validación";
+        EXPECT_FALSE(log.contains("sin destruir")) << log.text();
+    }
+
+    // Screen pixel of a world point with this frame's camera.
+    glm::ivec2 project(glm::vec3 p) const {
+        const glm::vec4 c = renderer->frameConstants.viewProj * glm::vec4(p, 1.0f);
+        const glm::vec2 ndc = glm::vec2(c) / c.w;
+        return {int((ndc.x * 0.5f + 0.5f) * float(kWidth)), int((0.5f - ndc.y * 0.5f) * float(kHeight))};
+    }
+
+    test::LogCapture log;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<rhi::Device> device;
+    std::unique_ptr<Renderer> renderer;
+    uint32_t errorsBefore = 0;
+};
+
+TEST_F(RendererGpu, SceneThroughEveryPassShowsSkyLightShadowAndGlow) {
+    ASSERT_TRUE(log.contains("Renderer listo (HDR, 3 cascadas de sombras de 2048px)"));
+    ASSERT_EQ(device->swapchainWidth(), kWidth);
+
+    MeshData ground;
+    addBoxMinMax(ground, glm::vec3(-400.0f, -0.5f, -400.0f), glm::vec3(400.0f, 0.0f, 400.0f), 0.25f, 0.0f);
+    MeshData box;
+    addBoxMinMax(box, glm::vec3(-0.5f, 0.0f, -0.5f), glm::vec3(0.5f, 1.0f, 0.5f), 1.0f, 0.02f);
+    const MeshHandle groundMesh = renderer->createMesh(ground, "Suelo");
+    const MeshHandle boxMesh = renderer->createMesh(box, "Caja");
+    ASSERT_FALSE(groundMesh.isNull());
+
+    // Sun from +x, a little towards the camera: shadows fall to the left on screen.
+    renderer->settings.lightAzimuth = 100.0f;
+    renderer->settings.lightElevation = 35.0f;
+    CameraView camera;
+    camera.eye = glm::vec3(6.0f, 4.5f, 14.0f);
+    camera.target = glm::vec3(-0.5f, 1.5f, 0.0f);
+
+    const glm::mat4 towerModel = glm::scale(glm::mat4(1.0f), glm::vec3(2.0f, 3.0f, 2.0f)); // x, z in -1..1
+    Material stone;
+    stone.colour = glm::vec4(0.75f, 0.72f, 0.68f, 1.0f);
+    stone.roughness = 0.8f;
+    Material grass;
+    grass.colour = glm::vec4(0.32f, 0.45f, 0.22f, 1.0f);
+    grass.roughness = 0.95f;
+    Material painted;
+    painted.roughness = 0.5f;
+    std::vector<InstanceData> row;
+    for (int i = 0; i < 5; ++i) {
+        InstanceData d;
+        d.model = glm::translate(glm::mat4(1.0f), glm::vec3(-6.0f + 3.0f * float(i), 0.0f, -5.0f)) *
+                  glm::scale(glm::mat4(1.0f), glm::vec3(1.2f));
+        d.params = glm::vec4(0.15f, 0.3f, 0.95f, 1.0f);
+        row.push_back(d);
+    }
+    // A red lamp low over the ground inside the tower's shadow, where only the sky lights the ground.
+    const glm::vec3 lampPosition(-4.4f, 0.3f, -0.8f);
+
+    // A skinned "character": the box with one bone whose palette matrix
+    // stretches it to 1.5 m, tinted yellow through its skin records.
+    std::vector<InstanceData> skin(box.vertices.size());
+    for (InstanceData& v : skin) {
+        v.model[0] = glm::vec4(0.0f);                    // joints
+        v.model[1] = glm::vec4(1.0f, 0.0f, 0.0f, 0.0f);  // weights
+        v.model[2] = glm::vec4(0.9f, 0.75f, 0.1f, 0.0f); // colour, no tint
+        v.model[3] = glm::vec4(1.0f, 0.0f, 0.0f, 0.0f);  // occlusion, no head
+    }
+    InstanceData bone;
+    bone.model = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.5f, 1.0f));
+    SkinnedMeshHandles character{boxMesh, renderer->createStorageBuffer(skin, "Personaje: piel"),
+                                 renderer->createStorageBuffer(std::span(&bone, 1), "Personaje: animaciones")};
+    std::vector<InstanceData> characterRecords(2);
+    characterRecords[0].model = glm::translate(glm::mat4(1.0f), glm::vec3(3.5f, 0.0f, 3.0f));
+    characterRecords[1].model = glm::mat4(glm::vec4(1.0f), glm::vec4(0.0f), glm::vec4(0.0f), glm::vec4(0.0f));
+
+    std::optional<Image> image;
+    bool uiCalled = false;
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer->drawMesh(groundMesh, glm::mat4(1.0f), grass);
+        renderer->drawMesh(boxMesh, towerModel, stone);
+        renderer->drawInstanced(boxMesh, row, painted, true);
+        renderer->drawSkinnedInstanced(character, characterRecords, Material{}, true, 1);
+        renderer->lights.push_back(PointLight{.position = lampPosition, .range = 1.8f,
+                                              .colour = glm::vec3(1.0f, 0.15f, 0.02f), .intensity = 6.0f});
+        if (frame == 2) {
+            device->setCaptureCallback([&](uint32_t w, uint32_t h, std::vector<uint8_t> px) {
+                image = Image{w, h, std::move(px)};
+            });
+        }
+        ASSERT_TRUE(renderer->renderFrame(camera, 10.0 + frame / 60.0, [&](rhi::CommandList&) { uiCalled = true; }));
+    }
+    ASSERT_TRUE(image.has_value());
+    EXPECT_TRUE(uiCalled);
+    EXPECT_EQ(renderer->stats.drawsRecorded, 4u);
+    EXPECT_EQ(renderer->stats.instancesQueued, 7u);
+    EXPECT_EQ(renderer->stats.lightsUsed, 1u);
+    EXPECT_GT(renderer->stats.drawCalls, 20u);
+    ASSERT_TRUE(writePng(std::filesystem::path(ZLVR_TEST_TMP) / "renderer_gpu.png", image->width, image->height,
+                         image->pixels));
+
+    // Sky: the top of the picture is bright and blue.
+    const glm::vec3 sky = image->around({int(kWidth) / 2, 6});
+    EXPECT_GT(sky.b, sky.r + 25.0f) << "cielo " << sky.r << " " << sky.g << " " << sky.b;
+    EXPECT_GT(sky.b, 140.0f);
+
+    // The tower's face towards the sun is clearly brighter than its face towards the camera.
+    const glm::vec3 sunFace = image->around(project({1.0f, 1.5f, 0.0f}));
+    const glm::vec3 frontFace = image->around(project({0.0f, 1.5f, 1.0f}));
+    EXPECT_GT(lum(sunFace), 150.0f) << sunFace.r;
+    EXPECT_GT(lum(sunFace), lum(frontFace) * 1.3f);
+
+    // Ground in the tower's shadow (cast towards -x) against sunlit ground at the same distance.
+    const glm::vec3 shadowed = image->around(project({-2.2f, 0.0f, -0.2f}));
+    const glm::vec3 sunlit = image->around(project({-3.0f, 0.0f, 3.0f}));
+    EXPECT_LT(lum(shadowed) * 1.6f, lum(sunlit)) << lum(shadowed) << " vs " << lum(sunlit);
+    EXPECT_GT(lum(shadowed), 8.0f); // the sky still lights the shadow
+
+    // The instanced boxes carry their own colour.
+    const glm::vec3 instance = image->around(project({0.0f, 1.2f, -4.7f}));
+    EXPECT_GT(instance.b, instance.r + 30.0f) << instance.r << " " << instance.b;
+
+    // The red lamp tints the shadowed ground under it.
+    const glm::vec3 glow = image->around(project(lampPosition * glm::vec3(1.0f, 0.0f, 1.0f)));
+    EXPECT_GT(glow.r, glow.g + 40.0f) << glow.r << " " << glow.g;
+    EXPECT_GT(glow.r, shadowed.r + 60.0f) << glow.r << " " << shadowed.r;
+
+    // The skinned box stands 1.5 m tall in its skin colour: at 1.4 m on its
+    // front face it is yellow (far less blue than grass), where an unstretched
+    // box would show the ground beyond it.
+    const glm::vec3 skinned = image->around(project({3.5f, 1.4f, 3.5f}));
+    EXPECT_LT(skinned.b, 0.45f * skinned.g) << skinned.r << " " << skinned.g << " " << skinned.b;
+
+    renderer->destroyBuffer(character.skinBuffer);
+    renderer->destroyBuffer(character.animationBuffer);
+    EXPECT_EQ(device->stats().validationErrors, errorsBefore);
+}
+
+} // namespace
+} // namespace zlvr::render

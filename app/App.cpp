@@ -116,7 +116,7 @@ App::App(const AppOptions& opts) : options(opts) {
     pieceLightEmitters =
         std::make_unique<environment::PieceLightEmitters>(environment::buildPieceLightEmitters(pieces));
     ambientAudio = std::make_unique<environment::AmbientAudio>(true);
-    if (options.autotest) ambientAudio->muted = true;
+    if (options.autotest) ambientAudio->volumes.mute = 1;
 
     if (options.autotest || !options.inspect.empty()) {
         currentParkPath = basePath() / "saves" / "prueba_automatica.zlvr";

@@ -129,6 +129,7 @@ public:
     // The front end's screens and the unattended modes (frontend/).
     void drawMainMenu();
     void drawUi();
+    void drawUpdateNotice();
     std::string buildDemoPark();
     void runAutotestStep();
     void runInspection();
@@ -222,6 +223,9 @@ public:
     double frameMs = 0.0;
     uint64_t tickCount = 0;
     uint8_t showUi = 1;
+    // The main menu's message line (the update notice reports install failures there).
+    std::string menuMessage;
+    uint8_t menuMessageError = 0;
     // Screenshots written and failed; the screenshot mode's exit code.
     uint32_t screenshotsWritten = 0;
     uint32_t screenshotsFailed = 0;

@@ -20,6 +20,7 @@
 #include "terrain/TerrainRenderer.h"
 #include "vegetation/VegetationRenderer.h"
 #include "water/WaterMeshes.h"
+#include "water/WaterRenderer.h"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -54,7 +55,8 @@ bool App::render(double alpha) {
     std::optional<ScopedTimer> section;
     section.emplace(&profiler, "Dibujo: luces");
     pointLights.clear();
-    environment::gatherPointLights(*pieceLightEmitters, pointLights, park, *rideSystem, view.eye, lighting.lightsFactor);
+    environment::gatherPointLights(*pieceLightEmitters, pointLights, park, rideSystem.get(), view.eye,
+                                   lighting.lightsFactor);
     renderer->lights.insert(renderer->lights.end(), pointLights.begin(), pointLights.end());
 
     section.reset();
@@ -146,7 +148,11 @@ bool App::render(double alpha) {
 
     section.reset();
     section.emplace(&profiler, "Dibujo: enviar a GPU");
-    return renderer->renderFrame(view, clock, [this](rhi::CommandList& commands) { ui->render(commands); });
+    const bool drawn =
+        renderer->renderFrame(view, clock, [this](rhi::CommandList& commands) { ui->render(commands); });
+    // Water submitted for a frame that was not drawn must not pile up.
+    if (!drawn) waterRenderer->clearItems();
+    return drawn;
 }
 
 void App::updatePerfOverlay(double dt) {

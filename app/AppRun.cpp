@@ -177,7 +177,7 @@ void App::updateAmbientAudio(float dt) {
     const glm::vec3 eye = view.eye;
     const bool inside = eye.x >= 0 && eye.x <= extent && eye.z >= 0 && eye.z <= extent;
     const float ground = inside ? park.terrain.heightAt(eye.x, eye.z) : 0.0f;
-    ambientAudio->update(dt, park, *rideSystem, eye, eye.y - ground, renderer->settings.lightsFactor);
+    ambientAudio->update(dt, park, rideSystem.get(), eye, eye.y - ground, renderer->settings.lightsFactor);
 }
 
 void App::returnToMenu() {

@@ -10,10 +10,13 @@
 #include "app/ByteReader.h"
 #include "engine/render/CameraView.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 namespace zlvr::buildings {
 
@@ -25,6 +28,14 @@ struct ObjectHit {
 };
 
 using PieceId = uint16_t;
+
+// The ten linear RGB colours that placed objects and rides pick by index.
+inline const std::array<glm::vec3, 10> colourPalette = {
+    glm::vec3(0.9f, 0.88f, 0.82f), glm::vec3(0.85f, 0.72f, 0.5f), glm::vec3(0.7f, 0.12f, 0.08f),
+    glm::vec3(0.9f, 0.4f, 0.08f),  glm::vec3(0.95f, 0.75f, 0.12f), glm::vec3(0.2f, 0.5f, 0.18f),
+    glm::vec3(0.12f, 0.3f, 0.7f),  glm::vec3(0.4f, 0.18f, 0.55f), glm::vec3(0.35f, 0.2f, 0.1f),
+    glm::vec3(0.3f, 0.3f, 0.32f),
+};
 
 struct PlacedObject {
     PieceId pieceId = 0;

@@ -8,6 +8,8 @@
 #include "coasters/CoasterStore.h"
 #include "engine/render/CameraView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,11 +25,56 @@ namespace zlvr::coasters {
 
 struct TrackSample {
     glm::vec3 position{0.0f};
-    float distance = 0.0f;
+    glm::vec3 up{0.0f, 1.0f, 0.0f};
+    float distance = 0.0f;  // along the path; the last sample's is the length
+};
+
+struct TrackFrame {
+    glm::vec3 position{0.0f};
+    glm::vec3 forward{0.0f, 0.0f, 1.0f};
+    glm::vec3 up{0.0f, 1.0f, 0.0f};
+    glm::vec3 right{1.0f, 0.0f, 0.0f};
 };
 
 struct TrackPath {
     std::vector<TrackSample> samples;  // 4 per metre
+    bool closed = false;
+
+    float length() const { return samples.empty() ? 0.0f : samples.back().distance; }
+
+    // The frame at `distance` metres, interpolated between samples; the
+    // distance wraps on a closed path and is clamped on an open one. A path
+    // with no samples gives the default frame.
+    TrackFrame frameAt(float distance) const {
+        TrackFrame frame;
+        if (samples.empty()) return frame;
+        if (samples.size() == 1) {
+            frame.position = samples[0].position;
+            return frame;
+        }
+        const float len = length();
+        float d = distance;
+        if (closed && len > 0.0f) {
+            d = std::fmod(d, len);
+            if (d < 0.0f) d += len;
+        }
+        d = std::clamp(d, samples.front().distance, len);
+        auto it = std::upper_bound(samples.begin(), samples.end(), d,
+                                   [](float v, const TrackSample& s) { return v < s.distance; });
+        size_t hi = size_t(it - samples.begin());
+        hi = std::clamp<size_t>(hi, 1, samples.size() - 1);
+        const TrackSample& a = samples[hi - 1];
+        const TrackSample& b = samples[hi];
+        const float span = b.distance - a.distance;
+        const float t = span > 0.0f ? (d - a.distance) / span : 0.0f;
+        frame.position = glm::mix(a.position, b.position, t);
+        const glm::vec3 along = b.position - a.position;
+        if (glm::dot(along, along) > 0.0f) frame.forward = glm::normalize(along);
+        const glm::vec3 up = glm::mix(a.up, b.up, t);
+        if (glm::dot(up, up) > 0.0f) frame.up = glm::normalize(up);
+        frame.right = glm::cross(frame.forward, frame.up);
+        return frame;
+    }
 };
 
 struct Train {
@@ -53,9 +100,14 @@ struct SlideStats {
     uint32_t finished = 0;
 };
 
+struct Slider {
+    float distance = 0.0f;  // along the track, metres
+};
+
 struct SlideState {
     float dispatchInterval = 3.5f;
     SlideStats stats;
+    std::vector<Slider> sliders;  // swimmers on the slide
 };
 
 struct RideGates {
@@ -115,13 +167,21 @@ struct BikeInput {
 
 class RideSystem {
 public:
-    RideSystem(render::Renderer&, CoasterStore&, terrain::TerrainGrid&) {}
+    RideSystem(render::Renderer&, CoasterStore& store, terrain::TerrainGrid&) : store(&store) {}
 
     void setWaterRenderer(water::WaterRenderer* renderer) { waterRenderer = renderer; }
     void tick(float dt) {}
     void draw(float alpha) {}
-    CoasterRuntime* runtime(uint64_t ride) { return nullptr; }
-    size_t runtimeCount() const { return 0; }
+    // Null when the index is at or past the run-time list or the ride's
+    // record does not exist.
+    const CoasterRuntime* runtime(uint64_t ride) const {
+        if (ride >= runtimes.size() || ride >= store->rides.size() || !store->rides[ride].exists) return nullptr;
+        return &runtimes[ride];
+    }
+    CoasterRuntime* runtime(uint64_t ride) {
+        return const_cast<CoasterRuntime*>(static_cast<const RideSystem&>(*this).runtime(ride));
+    }
+    size_t runtimeCount() const { return runtimes.size(); }
     void setRunning(uint64_t ride, bool open) {}
     std::vector<glm::vec3> gatePoints() const { return {}; }
     RideRef pickRide(const render::Ray& ray, float radius) const { return {}; }
@@ -141,6 +201,8 @@ public:
     std::vector<SeatedRider> seatedRiders;
     uint64_t rebuildCounter = 0;
     water::WaterRenderer* waterRenderer = nullptr;
+    CoasterStore* store = nullptr;
+    std::vector<CoasterRuntime> runtimes;  // one per ride record; nothing fills it yet
 };
 
 } // namespace zlvr::coasters

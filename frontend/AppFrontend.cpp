@@ -25,6 +25,13 @@ void App::drawMainMenu() {
     ImGui::TextUnformatted(parkName.c_str());
     if (ImGui::Button("Jugar", ImVec2(220, 0))) inMenu = 0;
     if (ImGui::Button("Salir", ImVec2(220, 0))) window->quitRequested = true;
+    drawUpdateNotice();
+    if (!menuMessage.empty()) {
+        const ImVec4 colour = menuMessageError ? ImVec4(1.0f, 0.5f, 0.45f, 1.0f) : ImVec4(0.55f, 0.95f, 0.65f, 1.0f);
+        ImGui::PushStyleColor(ImGuiCol_Text, colour);
+        ImGui::TextWrapped("%s", menuMessage.c_str());
+        ImGui::PopStyleColor();
+    }
     ImGui::End();
 }
 

@@ -60,16 +60,22 @@ if [ ! -f "$pkgs_stamp" ]; then
   touch "$pkgs_stamp"
 fi
 
-# Fetches a Debian source package of the given upstream version (a newer
-# Debian revision of it is fine) and prints the unpacked folder.
+# Fetches a Debian source package and prints the unpacked folder: the wanted
+# upstream version (any Debian revision of it), else the newest release of the
+# same version line (same major.minor), never a newer line.
 fetch_source() {
   local name="$1" version="$2" dir="$srcdir/$1"
   if [ ! -d "$dir/unpacked" ]; then
     rm -rf "$dir"; mkdir -p "$dir"
-    local full
-    full=$(apt-cache showsrc "$name" | awk '/^Version:/{print $2}' | grep -E "^([0-9]+:)?${version//./\\.}([+~-]|$)" | sort -V | tail -n1)
+    local versions full line
+    versions=$(apt-cache showsrc "$name" | awk '/^Version:/{print $2}' | sort -V)
+    full=$(echo "$versions" | grep -E "^([0-9]+:)?${version//./\\.}([+~-]|$)" | tail -n1 || true)
+    if [ -z "$full" ]; then
+      line=$(echo "$version" | cut -d. -f1,2)
+      full=$(echo "$versions" | grep -E "^([0-9]+:)?${line//./\\.}\\." | tail -n1 || true)
+    fi
     if [ -z "$full" ]; then echo "install-deps: no hay paquete fuente $name $version" >&2; exit 1; fi
-    (cd "$dir" && apt-get source -qq --download-only "$name=$full" >/dev/null)
+    (cd "$dir" && apt-get source -qq --download-only "$name=$full" >/dev/null 2>&1)
     (cd "$dir" && dpkg-source --no-check -x ./*.dsc unpacked >/dev/null)
   fi
   echo "$dir/unpacked"

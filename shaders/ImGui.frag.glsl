@@ -8,6 +8,7 @@ layout(push_constant) uniform UiPush {
     vec2 scale;
     vec2 translate;
     uint textureSlot;
+    uint srgbTarget;
 } push;
 
 layout(location = 0) in vec2 inUv;

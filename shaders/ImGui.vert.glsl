@@ -9,13 +9,14 @@ layout(push_constant) uniform UiPush {
     vec2 scale;
     vec2 translate;
     uint textureSlot;
+    uint srgbTarget;
 } push;
 
 layout(location = 0) out vec2 outUv;
 layout(location = 1) out vec4 outColor;
 
-// The UI's colours are authored in sRGB while the swapchain image encodes
-// on store: convert here so that what is stored is what was authored.
+// The UI's colours are authored in sRGB. A target that encodes on store
+// gets them linear, so that what is stored is what was authored.
 vec3 srgbToLinear(vec3 c) {
     vec3 low = c / 12.92;
     vec3 high = pow((c + 0.055) / 1.055, vec3(2.4));
@@ -24,6 +25,6 @@ vec3 srgbToLinear(vec3 c) {
 
 void main() {
     outUv = inUv;
-    outColor = vec4(srgbToLinear(inColor.rgb), inColor.a);
+    outColor = push.srgbTarget != 0u ? vec4(srgbToLinear(inColor.rgb), inColor.a) : inColor;
     gl_Position = vec4(inPosition * push.scale + push.translate, 0.0, 1.0);
 }

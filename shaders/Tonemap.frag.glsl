@@ -1,7 +1,8 @@
 #version 460
 // Final image: exposure, bloom, filmic tone curve, contrast, saturation,
-// split-tone film tint and vignette, then FXAA over the graded result. The
-// swapchain is sRGB, so the output stays linear.
+// split-tone film tint and vignette, then FXAA over the graded result. On an
+// sRGB swapchain the output stays linear; on a plain one it is written
+// display-encoded.
 #include "Common.glsl"
 
 layout(push_constant, std430) uniform Push {
@@ -14,6 +15,7 @@ layout(push_constant, std430) uniform Push {
     float saturation;
     float contrast;
     float filmTint;
+    uint encodeOutput;
 } pc;
 
 layout(location = 0) in vec2 inUv;
@@ -65,5 +67,5 @@ void main() {
     c.x *= frame.screenSize.x * frame.invScreenSize.y; // round, not stretched
     float v = 1.0 - pc.vignette * smoothstep(0.25, 0.95, length(c) * 1.2);
     g *= v;
-    outColour = vec4(pow(g, vec3(2.2)), 1.0);
+    outColour = vec4(pc.encodeOutput != 0u ? g : pow(g, vec3(2.2)), 1.0);
 }

@@ -148,6 +148,10 @@ void WaterParkStore::write(std::vector<uint8_t>& out) const {
     }
 }
 
+namespace {
+constexpr float kMaxSamplesPerSegment = 4096.0f;
+} // namespace
+
 std::vector<glm::vec3> smoothRiverPath(const River& river) {
     const auto& P = river.points;
     std::vector<glm::vec3> out;
@@ -159,7 +163,10 @@ std::vector<glm::vec3> smoothRiverPath(const River& river) {
         const glm::vec3 C = P[i + 1];
         const glm::vec3 D = P[std::min(i + 2, n - 1)];
         const float L = std::hypot(C.x - B.x, C.z - B.z);
-        const int k = std::max(2, static_cast<int>(L));
+        // About one sample per metre. A park file may hold any finite
+        // coordinates; far beyond any park the count stops growing, so that
+        // a damaged file cannot ask for billions of samples (or overflow).
+        const int k = std::max(2, static_cast<int>(L < kMaxSamplesPerSegment ? L : kMaxSamplesPerSegment));
         for (int j = 0; j < k; ++j) {
             const float t = static_cast<float>(j) / static_cast<float>(k);
             const float t2 = t * t, t3 = t2 * t;

@@ -80,7 +80,8 @@ struct WaterParkStore {
 };
 
 // The river's centre line as a uniform Catmull-Rom spline through its points,
-// about one sample per metre; empty with fewer than 2 points.
+// about one sample per metre (at most 4096 per segment); empty with fewer
+// than 2 points.
 std::vector<glm::vec3> smoothRiverPath(const River& river);
 
 // Horizontal distance from (x, z) to the polyline and the interpolated height

@@ -40,7 +40,7 @@ namespace {
 constexpr uintmax_t kMaxFileBytes = 1u << 30;
 // Element count of an accessor that has no buffer behind it (it reads as
 // zeros); without a bound a few bytes of JSON could ask for any allocation.
-constexpr size_t kMaxUnbackedElements = size_t(1) << 24;
+constexpr size_t kMaxUnbackedElements = size_t(1) << 20;
 // JSON nesting beyond this is no model; the parser recurses over it.
 constexpr int kMaxJsonDepth = 256;
 
@@ -101,6 +101,36 @@ bool nestingWithin(const char* text, size_t size, int limit) {
         } else if (c == ']' || c == '}') {
             --depth;
         }
+    }
+    return true;
+}
+
+// The parser takes the address of an embedded image's first byte before any
+// range is checked; a view that starts past its buffer is refused first.
+bool imageViewsStartInside(const nlohmann::json& root) {
+    const auto list = [&](const char* key) {
+        auto it = root.find(key);
+        return it != root.end() && it->is_array() ? &*it : nullptr;
+    };
+    const nlohmann::json* images = list("images");
+    const nlohmann::json* views = list("bufferViews");
+    const nlohmann::json* buffers = list("buffers");
+    if (!images || !views || !buffers) return true;
+    const auto unsignedAt = [](const nlohmann::json& obj, const char* key, uint64_t fallback) {
+        auto it = obj.find(key);
+        return it != obj.end() && it->is_number_unsigned() ? it->get<uint64_t>() : fallback;
+    };
+    for (const auto& image : *images) {
+        if (!image.is_object()) continue;
+        const uint64_t v = unsignedAt(image, "bufferView", UINT64_MAX);
+        if (v >= views->size() || !(*views)[v].is_object()) continue;  // the parser rejects those itself
+        const auto& view = (*views)[v];
+        const uint64_t b = unsignedAt(view, "buffer", UINT64_MAX);
+        if (b >= buffers->size() || !(*buffers)[b].is_object()) continue;
+        const uint64_t offset = unsignedAt(view, "byteOffset", 0);
+        const uint64_t length = unsignedAt(view, "byteLength", 0);
+        const uint64_t bufferLength = unsignedAt((*buffers)[b], "byteLength", 0);
+        if (offset > bufferLength || length > bufferLength - offset) return false;
     }
     return true;
 }
@@ -185,6 +215,8 @@ GltfStatus openGltfDocument(const fs::path& path, GltfDocument& doc) {
             doc.materialHasPbr.push_back(m.is_object() && pbr != m.end() && pbr->is_object());
         }
     }
+
+    if (!imageViewsStartInside(root)) return GltfStatus::Incoherent;
 
     doc.folder = path.parent_path();
     if (doc.folder.empty()) doc.folder = ".";

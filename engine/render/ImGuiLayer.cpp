@@ -7,8 +7,8 @@
 
 #include "engine/render/ImGuiLayer.h"
 
-#include "engine/platform/Files.h"
 #include "engine/platform/Window.h"
+#include "engine/render/PipelineDescs.h"
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
@@ -30,7 +30,11 @@ struct PushBlock {
     float scale[2];
     float translate[2];
     uint32_t textureSlot;
-    uint32_t zero[3];
+    // 1 when the target encodes to sRGB on store: the vertex shader then turns
+    // the UI's sRGB-authored colours linear, so that the stored colours are
+    // the authored ones whichever format the surface gave the swapchain.
+    uint32_t srgbTarget;
+    uint32_t zero[2];
 };
 static_assert(sizeof(PushBlock) == 32);
 
@@ -38,16 +42,6 @@ static_assert(sizeof(PushBlock) == 32);
 struct TextureHolder {
     Handle<rhi::TextureTag> texture;
 };
-
-Handle<rhi::ShaderTag> loadUiShader(rhi::Device& device, const char* file, rhi::ShaderStage stage) {
-    const std::vector<uint8_t> code = readFile(basePath() / "shaders" / file);
-    rhi::ShaderDesc desc;
-    desc.stage = stage;
-    desc.code = code;
-    desc.entryPoint = "main";
-    desc.name = file;
-    return device.createShader(desc);
-}
 
 template <typename T>
 std::span<const uint8_t> bytesOfVector(const ImVector<T>& values) {
@@ -139,8 +133,8 @@ ImGuiLayer::ImGuiLayer(Window& window, rhi::Device& device) : window(window), de
     ImGui_ImplSDL3_InitForVulkan(window.sdlWindow);
     window.setEventHook([this](const void* event) { forwardEvent(event); });
 
-    vertexShader = loadUiShader(device, "ImGui.vs.spv", rhi::ShaderStage::Vertex);
-    pixelShader = loadUiShader(device, "ImGui.ps.spv", rhi::ShaderStage::Pixel);
+    vertexShader = rhi::loadShader(device, "ImGui.vs.spv", rhi::ShaderStage::Vertex);
+    pixelShader = rhi::loadShader(device, "ImGui.ps.spv", rhi::ShaderStage::Pixel);
 
     rhi::GraphicsPipelineDesc desc;
     desc.vertexShader = vertexShader;
@@ -254,6 +248,8 @@ void ImGuiLayer::render(rhi::CommandList& cmd) {
     push.scale[1] = -2.0f / data->DisplaySize.y;
     push.translate[0] = -1.0f - data->DisplayPos.x * push.scale[0];
     push.translate[1] = 1.0f - data->DisplayPos.y * push.scale[1];
+    const rhi::Format target = device.swapchainFormat();
+    push.srgbTarget = (target == rhi::Format::RGBA8Srgb || target == rhi::Format::BGRA8Srgb) ? 1 : 0;
 
     cmd.beginDebugLabel("ImGui");
     cmd.bindPipeline(pipeline);

@@ -13,8 +13,9 @@
 // the unrendered UI frame first. Vertex and index data live in one pair of
 // host-visible buffers per frame in flight that only grow.
 //
-// The UI's vertex colours are authored in sRGB; the shaders turn them linear,
-// so that the sRGB swapchain stores the colours exactly as authored.
+// The UI's vertex colours are authored in sRGB; on an sRGB swapchain the
+// shaders turn them linear first, so that every swapchain format stores the
+// colours as authored.
 //
 // One instance at a time (it owns the library's context). Main thread only.
 // Device failures (buffer or texture creation, uploads) propagate as

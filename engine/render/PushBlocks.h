@@ -116,7 +116,10 @@ struct TonemapPush {
     float saturation = 0.0f;
     float contrast = 0.0f;
     float filmTint = 0.0f;
+    // 1 when the swapchain stores plain 8-bit values (no sRGB encoding on
+    // write): the shader then writes the display-encoded colour itself.
+    uint32_t encodeOutput = 0;
 };
-static_assert(sizeof(TonemapPush) == 36);
+static_assert(sizeof(TonemapPush) == 40);
 
 } // namespace zlvr::render

@@ -151,7 +151,7 @@ void Renderer::createPipelines() {
         createPostPipeline("SSAOBlur.vs.spv", "SSAOBlur.ps.spv", "SSAOBlur", 32, rhi::BlendMode::Opaque, hdr);
     pipelines.composite =
         createPostPipeline("Composite.vs.spv", "Composite.ps.spv", "Composite", 32, rhi::BlendMode::Opaque, hdr);
-    pipelines.tonemap = createPostPipeline("Tonemap.vs.spv", "Tonemap.ps.spv", "Tonemap", 36, rhi::BlendMode::Opaque,
+    pipelines.tonemap = createPostPipeline("Tonemap.vs.spv", "Tonemap.ps.spv", "Tonemap", 40, rhi::BlendMode::Opaque,
                                            device->swapchainFormat());
 }
 

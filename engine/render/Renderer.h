@@ -77,6 +77,9 @@ public:
                               const Material& material, bool castsShadow, uint32_t shadowCascades);
     void addFeature(RenderFeature* feature);    // once per feature, in call order
     void removeFeature(RenderFeature* feature); // every occurrence
+    // The device drawn with, for features and drawing code that make GPU
+    // objects of their own (pipelines, textures).
+    rhi::Device& rhiDevice() const { return *device; }
 
     // [Frame] ----------------------------------------------------------------
     // Uploads instances, lights and constants and records every pass; `ui`

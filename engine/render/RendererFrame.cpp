@@ -78,6 +78,8 @@ bool Renderer::renderFrame(const CameraView& camera, double time, const std::fun
     p.saturation = settings.saturation;
     p.contrast = settings.contrast;
     p.filmTint = settings.filmTint;
+    const rhi::Format out = device->swapchainFormat();
+    p.encodeOutput = (out == rhi::Format::RGBA8Srgb || out == rhi::Format::BGRA8Srgb) ? 0 : 1;
     push(*cmd, p);
     cmd->draw(3, 1, 0, 0);
     if (ui) ui(*cmd);

@@ -1,6 +1,6 @@
 #include "app/ByteReader.h"
 
-#include "AllocationWatch.h"
+#include "support/AllocationCounter.h"
 #include "support/ThrowsMessage.h"
 
 #include <gtest/gtest.h>
@@ -8,39 +8,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-// The largest single allocation made while a test watches, so that a damaged
-// count is seen to fail before memory is reserved for it.
-static std::atomic<size_t> gLargestAllocation{0};
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static void* watchedAllocation(size_t bytes) noexcept {
-    size_t seen = gLargestAllocation.load(std::memory_order_relaxed);
-    while (bytes > seen && !gLargestAllocation.compare_exchange_weak(seen, bytes)) {
-    }
-    return std::malloc(bytes ? bytes : 1);
-}
-
-void* operator new(size_t bytes) {
-    if (void* p = watchedAllocation(bytes)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t bytes) { return operator new(bytes); }
-void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return watchedAllocation(bytes); }
-void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return watchedAllocation(bytes); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace zlvr::testing {
-void resetLargestAllocation() { gLargestAllocation = 0; }
-size_t largestAllocation() { return gLargestAllocation.load(); }
-} // namespace zlvr::testing
 
 namespace zlvr {
 namespace {

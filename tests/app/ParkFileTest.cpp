@@ -1,6 +1,6 @@
 #include "app/ParkFile.h"
 
-#include "AllocationWatch.h"
+#include "support/AllocationCounter.h"
 #include "support/ParkFixtures.h"
 #include "support/ThrowsMessage.h"
 

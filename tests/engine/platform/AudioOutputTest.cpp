@@ -1,5 +1,6 @@
 #include "engine/platform/AudioOutput.h"
 
+#include <SDL3/SDL_audio.h>
 #include <SDL3/SDL_hints.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,10 @@ TEST(AudioOutput, CallbackServesWholeStereoFramesInChunks) {
         fills.push_back(s.size());
         for (float& f : s) f = 0.5f;
     });
+    // The dummy device's thread shares the scratch buffer and `fills`;
+    // pausing waits for a callback in flight and stops further ones.
+    if (out.stream) SDL_PauseAudioStreamDevice(out.stream);
+    fills.clear();
     out.scratch.assign(AudioOutput::kScratchFloats, 0.0f);  // also without a device
     struct Case { int bytes; std::vector<size_t> floats; int served; };
     const Case cases[] = {

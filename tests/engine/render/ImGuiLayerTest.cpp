@@ -1,8 +1,8 @@
 #include "engine/render/ImGuiLayer.h"
 
-#include "engine/platform/Files.h"
 #include "engine/platform/Window.h"
 #include "support/FakeDevice.h"
+#include "support/ShaderFiles.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <imgui_internal.h>
 
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,30 +19,10 @@ using Kind = rhi::FakeCommand::Kind;
 
 namespace {
 
-// The fake device takes any well-formed code; builds without the shader step
-// (unit-only builds) get a stand-in file for the duration of the test.
-class ShaderFiles {
-public:
-    ShaderFiles() {
-        for (const char* name : {"ImGui.vs.spv", "ImGui.ps.spv"}) {
-            const std::filesystem::path path = basePath() / "shaders" / name;
-            if (std::filesystem::exists(path)) continue;
-            const std::vector<uint8_t> word = {0x03, 0x02, 0x23, 0x07};
-            writeFile(path, word);
-            written.push_back(path);
-        }
-    }
-    ~ShaderFiles() {
-        for (const auto& path : written) std::filesystem::remove(path);
-    }
-
-private:
-    std::vector<std::filesystem::path> written;
-};
-
 class ImGuiLayerTest : public ::testing::Test {
 protected:
     ImGuiLayerTest() {
+        test::ensureShaderFiles({"ImGui.vs.spv", "ImGui.ps.spv"});
         SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
         window = std::make_unique<Window>(WindowDesc{"Zelvora", 800, 600, false, false, false});
         layer = std::make_unique<ImGuiLayer>(*window, device);
@@ -74,7 +53,6 @@ protected:
         return binds.empty() ? nullptr : device.buffer(binds[0]->buffer);
     }
 
-    ShaderFiles shaderFiles;
     rhi::FakeDevice device{800, 600};
     std::unique_ptr<Window> window;
     std::unique_ptr<ImGuiLayer> layer;
@@ -225,7 +203,8 @@ TEST_F(ImGuiLayerTest, PushBlockMapsTheDisplayToClipSpaceAndCarriesTheTextureSlo
     EXPECT_EQ(atlas->Status, ImTextureStatus_OK);
     EXPECT_NE(u[0], 0u);
     EXPECT_EQ(u[0], uint32_t(atlas->TexID));
-    EXPECT_EQ(u[1] | u[2] | u[3], 0u);
+    EXPECT_EQ(u[1], 1u) << "the fake swapchain is sRGB: colours go linear";
+    EXPECT_EQ(u[2] | u[3], 0u);
 }
 
 TEST_F(ImGuiLayerTest, TextureRequestsUploadWholeImagesAndDestroyOnlyAfterAnUnusedFrame) {

@@ -109,6 +109,7 @@ TEST(RendererFrame, PassesRunInOrderWithTheUiInsideTheLast) {
     EXPECT_FLOAT_EQ(t.bloomIntensity, 0.05f);
     EXPECT_FLOAT_EQ(t.exposure, 0.75f);
     EXPECT_FLOAT_EQ(t.filmTint, 0.65f);
+    EXPECT_EQ(t.encodeOutput, f.device.swapchainFormat() == rhi::Format::BGRA8Srgb ? 0u : 1u);
 
     // Bloom: the first step applies the threshold; the up steps read the smaller level.
     const auto down0 = pushedAs<BloomPush>(*ofKind(passCommands(f.device.commandList, "Bloom: reducir", 0),

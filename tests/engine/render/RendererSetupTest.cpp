@@ -49,7 +49,7 @@ TEST(RendererSetup, PipelinesMatchTheirPasses) {
         {"SSAO", 32, CullMode::None, BlendMode::Opaque, {hdr}, none, CompareOp::Greater, 0, false, true},
         {"SSAOBlur", 32, CullMode::None, BlendMode::Opaque, {hdr}, none, CompareOp::Greater, 0, false, true},
         {"Composite", 32, CullMode::None, BlendMode::Opaque, {hdr}, none, CompareOp::Greater, 0, false, true},
-        {"Tonemap", 36, CullMode::None, BlendMode::Opaque, {f.device.swapchainFormat()}, none, CompareOp::Greater, 0,
+        {"Tonemap", 40, CullMode::None, BlendMode::Opaque, {f.device.swapchainFormat()}, none, CompareOp::Greater, 0,
          false, true},
     };
     EXPECT_EQ(f.device.pipelines.liveCount, cases.size());

@@ -268,6 +268,14 @@ void VulkanDevice::initVulkan() {
     VkPhysicalDeviceVulkan12Features f12{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES, &f13};
     f12.descriptorIndexing = VK_TRUE;
     f12.shaderSampledImageArrayNonUniformIndexing = VK_TRUE;
+    // Programs may index the storage-buffer array with values that vary per
+    // pixel; asked for where offered, so no device is turned away for it.
+    {
+        VkPhysicalDeviceVulkan12Features offered{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES};
+        VkPhysicalDeviceFeatures2 query{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, &offered};
+        vkGetPhysicalDeviceFeatures2(physicalDevice, &query);
+        f12.shaderStorageBufferArrayNonUniformIndexing = offered.shaderStorageBufferArrayNonUniformIndexing;
+    }
     f12.descriptorBindingSampledImageUpdateAfterBind = VK_TRUE;
     f12.descriptorBindingStorageBufferUpdateAfterBind = VK_TRUE;
     f12.descriptorBindingPartiallyBound = VK_TRUE;

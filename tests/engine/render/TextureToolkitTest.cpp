@@ -106,6 +106,32 @@ TEST(TextureToolkit, BlurWrapsAroundTheEdges) {
     EXPECT_EQ(blurSeparable(image, n, -1), std::vector<float>(n * n, 0.0f));
 }
 
+// Generated textures must come out bit for bit the same on every machine, so
+// the blur keeps the plain tap-by-tap sum order whatever loops it runs.
+TEST(TextureToolkit, BlurEqualsThePlainTapSumBitForBit) {
+    const int n = 37;
+    std::vector<float> image(n * n);
+    for (int i = 0; i < n * n; ++i) image[size_t(i)] = hash2DUnit(uint32_t(i), 3, 9);
+    auto wrap = [n](int i) { return ((i % n) + n) % n; };
+    for (int radius : {1, 5, n - 1, n, 2 * n + 3}) {
+        std::vector<float> temp(image.size()), expected(image.size());
+        const float width = float(2 * radius + 1);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float sum = 0.0f;
+                for (int k = -radius; k <= radius; ++k) sum += image[size_t(y * n + wrap(x + k))];
+                temp[size_t(y * n + x)] = sum / width;
+            }
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float sum = 0.0f;
+                for (int k = -radius; k <= radius; ++k) sum += temp[size_t(wrap(y + k) * n + x)];
+                expected[size_t(y * n + x)] = sum / width;
+            }
+        EXPECT_EQ(blurSeparable(image, n, radius), expected) << "radio " << radius;
+    }
+}
+
 TEST(TextureToolkit, SurfaceMapOfUniformColourIsFlat) {
     const uint32_t n = 8;
     std::vector<uint8_t> colour(n * n * 4);

@@ -1,0 +1,39 @@
+#version 460
+// Lit opaque surface of an instanced draw; the instance colour multiplies the material's.
+#include "Lighting.glsl"
+
+layout(push_constant, std430) uniform Push {
+    vec4 colour;
+    uint instanceBuffer;
+    uint firstInstance;
+    float metallic;
+    float roughness;
+    uint colourTexture;
+    uint shaderParam;
+    uint surfaceTexture;
+    uint zero0;
+    vec3 emissive;
+    uint zero1;
+} pc;
+
+layout(location = 0) in vec3 inWorld;
+layout(location = 1) in vec3 inNormal;
+layout(location = 2) in vec2 inUv;
+layout(location = 3) in vec3 inTint;
+
+layout(location = 0) out vec4 outColour;
+
+void main() {
+    vec4 base = pc.colour * vec4(inTint, 1.0) * sampleRepeat(pc.colourTexture, inUv);
+    Surface s;
+    s.position = inWorld;
+    vec3 n = normalize(inNormal);
+    s.normal = gl_FrontFacing ? n : -n;
+    s.albedo = base.rgb;
+    s.metallic = clamp(pc.metallic, 0.0, 1.0);
+    s.roughness = clamp(pc.roughness, 0.04, 1.0);
+    s.occlusion = 1.0;
+    s.emissive = pc.emissive;
+    applySurfaceMap(s, pc.surfaceTexture, inUv);
+    outColour = vec4(shadeSurface(s, gl_FragCoord.xy), 1.0);
+}

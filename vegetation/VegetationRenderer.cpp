@@ -9,6 +9,7 @@
 
 #include "buildings/PieceCatalog.h"
 #include "buildings/PlacedObjectStore.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureToolkit.h"
 #include "paths/PathMeshes.h"
@@ -31,31 +32,13 @@ namespace zlvr::vegetation {
 
 namespace {
 
-using Planes = std::array<glm::vec4, 4>;
+using Planes = render::FrustumPlanes;
 
-// The four side planes of the view's reversed infinite projection: left,
-// right, bottom, top, normals pointing inwards. No near or far plane: what
-// lies behind the eye is outside the sides already.
 Planes sidePlanes(const render::CameraView& view, float aspect) {
-    const glm::mat4 vp = view.projectionMatrix(aspect) * view.viewMatrix();
-    const glm::vec4 r0(vp[0][0], vp[1][0], vp[2][0], vp[3][0]);
-    const glm::vec4 r1(vp[0][1], vp[1][1], vp[2][1], vp[3][1]);
-    const glm::vec4 r3(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
-    Planes planes{r3 + r0, r3 - r0, r3 + r1, r3 - r1};
-    for (glm::vec4& p : planes) {
-        const float len = glm::length(glm::vec3(p));
-        if (len > 0.0f) p /= len;
-    }
-    return planes;
+    return render::frustumSidePlanes(view.projectionMatrix(aspect) * view.viewMatrix());
 }
 
-bool boxVisible(const Planes& planes, glm::vec3 lo, glm::vec3 hi) {
-    for (const glm::vec4& p : planes) {
-        const glm::vec3 corner(p.x >= 0.0f ? hi.x : lo.x, p.y >= 0.0f ? hi.y : lo.y, p.z >= 0.0f ? hi.z : lo.z);
-        if (p.x * corner.x + p.y * corner.y + p.z * corner.z + p.w < 0.0f) return false;
-    }
-    return true;
-}
+bool boxVisible(const Planes& planes, glm::vec3 lo, glm::vec3 hi) { return render::boxInFrustum(planes, lo, hi); }
 
 float distanceToBox(glm::vec3 p, glm::vec3 lo, glm::vec3 hi) {
     return glm::length(glm::max(glm::max(lo - p, p - hi), glm::vec3(0.0f)));
@@ -82,7 +65,7 @@ VegetationRenderer::VegetationRenderer(render::Renderer& renderer, const PlantSt
                                        const buildings::PlacedObjectStore& objects,
                                        const buildings::PieceCatalog& catalog)
     : renderer(renderer), plants(plants), terrain(terrain), paths(paths), objects(objects), catalog(catalog) {
-    rhi::Device& device = renderer.rhiDevice();
+    rhi::Device& device = *renderer.renderDevice();
     for (uint8_t kind = 0; kind < kFoliageKindCount; ++kind) {
         const std::vector<uint8_t> pixels = generateFoliageTexture(kind, kFoliageTextureSize);
         foliageTextures[kind] = device.createTexture({.width = kFoliageTextureSize,
@@ -114,7 +97,7 @@ VegetationRenderer::~VegetationRenderer() {
     }
     renderer.destroyMesh(grassNearMesh);
     renderer.destroyMesh(grassFarMesh);
-    rhi::Device& device = renderer.rhiDevice();
+    rhi::Device& device = *renderer.renderDevice();
     for (Handle<rhi::TextureTag> t : foliageTextures) device.destroyTexture(t);
 }
 

@@ -21,6 +21,7 @@
 // loads and new parks. Main thread only; nothing fails after construction.
 
 #include "engine/render/CameraView.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/RenderTypes.h"
 #include "paths/WalkSurface.h"
 #include "vegetation/PlantSpecies.h"
@@ -110,8 +111,8 @@ public:
     }
 
 private:
-    void drawPlants(const render::CameraView& view, const std::array<glm::vec4, 4>& planes);
-    void drawGrass(const render::CameraView& view, const std::array<glm::vec4, 4>& planes);
+    void drawPlants(const render::CameraView& view, const render::FrustumPlanes& planes);
+    void drawGrass(const render::CameraView& view, const render::FrustumPlanes& planes);
     void refreshGrassCache();
 
     render::Renderer& renderer;

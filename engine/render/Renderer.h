@@ -58,9 +58,9 @@ public:
     Handle<rhi::BufferTag> createStorageBuffer(std::span<const InstanceData> records, const char* name);
     void destroyBuffer(Handle<rhi::BufferTag> buffer);
     uint64_t liveMeshCount() const { return liveMeshes; }
-    // The device the renderer draws with, for subsystems that make their own
-    // textures (terrain, vegetation, water).
-    rhi::Device& rhiDevice() const { return *device; }
+    // The device the renderer draws with, for render features that make GPU
+    // objects of their own.
+    rhi::Device* renderDevice() const { return device; }
 
     // [Queues for this frame] ------------------------------------------------
     // Material and records are copied at once. `highlightTint` (when not

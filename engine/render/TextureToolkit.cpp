@@ -42,7 +42,14 @@ int64_t latticeCell(float p) {
     return static_cast<int64_t>(f);
 }
 
-int64_t wrapIndex(int64_t i, int64_t m) { return ((i % m) + m) % m; }
+int64_t wrapIndex(int64_t i, int64_t m) {
+    // Lattice and pixel indices almost always lie within one period of the
+    // range; the divisions are kept for the rest.
+    if (i >= 0 && i < m) return i;
+    if (i >= m && i - m < m) return i - m;
+    if (i < 0 && i + m >= 0) return i + m;
+    return ((i % m) + m) % m;
+}
 
 } // namespace
 
@@ -92,8 +99,8 @@ float tileableNoise(float u, float v, float period, int32_t octaves, uint32_t se
         const int64_t m = std::max<int64_t>(1, latticeCell(c));
         const int64_t X0 = wrapIndex(X, m);
         const int64_t Y0 = wrapIndex(Y, m);
-        const int64_t X1 = (X0 + 1) % m;
-        const int64_t Y1 = (Y0 + 1) % m;
+        const int64_t X1 = X0 + 1 == m ? 0 : X0 + 1;
+        const int64_t Y1 = Y0 + 1 == m ? 0 : Y0 + 1;
         const uint32_t s = seed + 31u * static_cast<uint32_t>(k);
         const float ux = fx * fx * (3.0f - 2.0f * fx);
         const float uy = fy * fy * (3.0f - 2.0f * fy);
@@ -138,20 +145,49 @@ std::vector<float> blurSeparable(const std::vector<float>& image, int32_t n, int
     if (image.size() < N * N) return result;
     const float width = static_cast<float>(2 * static_cast<int64_t>(radius) + 1);
     const int64_t n64 = n;
+    if (radius >= n) {
+        for (int64_t y = 0; y < n64; ++y) {
+            const float* row = image.data() + y * n64;
+            for (int64_t x = 0; x < n64; ++x) {
+                float sum = 0.0f;
+                for (int64_t k = -radius; k <= radius; ++k) sum += row[wrapIndex(x + k, n64)];
+                temp[y * n64 + x] = sum / width;
+            }
+        }
+        for (int64_t y = 0; y < n64; ++y) {
+            for (int64_t x = 0; x < n64; ++x) {
+                float sum = 0.0f;
+                for (int64_t k = -radius; k <= radius; ++k) sum += temp[wrapIndex(y + k, n64) * n64 + x];
+                result[y * n64 + x] = sum / width;
+            }
+        }
+        return result;
+    }
+    // The same sums in the same order as the plain loops above (so the same
+    // bits), but with the taps as the outer loop: the inner loops then run over
+    // contiguous pixels without wrapping and vectorise.
+    const int64_t r = radius;
+    std::vector<float> padded(static_cast<size_t>(n64 + 2 * r));
+    std::vector<float> acc(N);
     for (int64_t y = 0; y < n64; ++y) {
         const float* row = image.data() + y * n64;
-        for (int64_t x = 0; x < n64; ++x) {
-            float sum = 0.0f;
-            for (int64_t k = -radius; k <= radius; ++k) sum += row[wrapIndex(x + k, n64)];
-            temp[y * n64 + x] = sum / width;
+        for (int64_t i = 0; i < n64 + 2 * r; ++i) padded[size_t(i)] = row[wrapIndex(i - r, n64)];
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (int64_t k = 0; k <= 2 * r; ++k) {
+            const float* tap = padded.data() + k;
+            for (size_t x = 0; x < N; ++x) acc[x] += tap[x];
         }
+        float* out = temp.data() + y * n64;
+        for (size_t x = 0; x < N; ++x) out[x] = acc[x] / width;
     }
     for (int64_t y = 0; y < n64; ++y) {
-        for (int64_t x = 0; x < n64; ++x) {
-            float sum = 0.0f;
-            for (int64_t k = -radius; k <= radius; ++k) sum += temp[wrapIndex(y + k, n64) * n64 + x];
-            result[y * n64 + x] = sum / width;
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (int64_t k = -r; k <= r; ++k) {
+            const float* tap = temp.data() + wrapIndex(y + k, n64) * n64;
+            for (size_t x = 0; x < N; ++x) acc[x] += tap[x];
         }
+        float* out = result.data() + y * n64;
+        for (size_t x = 0; x < N; ++x) out[x] = acc[x] / width;
     }
     return result;
 }

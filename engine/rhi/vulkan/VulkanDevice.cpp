@@ -241,6 +241,7 @@ void VulkanDevice::initVulkan() {
             f.features.depthClamp && f.features.fillModeNonSolid && f.features.samplerAnisotropy &&
             f.features.shaderSampledImageArrayDynamicIndexing && f.features.shaderStorageBufferArrayDynamicIndexing &&
             f12.descriptorIndexing && f12.shaderSampledImageArrayNonUniformIndexing &&
+            f12.shaderStorageBufferArrayNonUniformIndexing &&
             f12.descriptorBindingSampledImageUpdateAfterBind && f12.descriptorBindingStorageBufferUpdateAfterBind &&
             f12.descriptorBindingPartiallyBound && f12.runtimeDescriptorArray && f13.dynamicRendering;
         if (!features) { reject("le faltan funciones requeridas"); continue; }
@@ -268,6 +269,8 @@ void VulkanDevice::initVulkan() {
     VkPhysicalDeviceVulkan12Features f12{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES, &f13};
     f12.descriptorIndexing = VK_TRUE;
     f12.shaderSampledImageArrayNonUniformIndexing = VK_TRUE;
+    // The lit programs index the storage-buffer array with values that vary per pixel (light grid).
+    f12.shaderStorageBufferArrayNonUniformIndexing = VK_TRUE;
     f12.descriptorBindingSampledImageUpdateAfterBind = VK_TRUE;
     f12.descriptorBindingStorageBufferUpdateAfterBind = VK_TRUE;
     f12.descriptorBindingPartiallyBound = VK_TRUE;

@@ -81,7 +81,10 @@ render::MeshData buildCone(glm::vec3 base, float radius, float height, uint32_t 
         const glm::vec3 p1 = base + glm::vec3(radius * std::cos(t1), 0.0f, radius * std::sin(t1));
         const glm::vec3 hint = glm::normalize(glm::vec3(std::cos(tm), radius / height, std::sin(tm)));
         render::addTriangle(mesh, p0, p1, apex, hint, {t0 * radius, 0.0f}, {t1 * radius, 0.0f}, {tm * radius, height});
-        render::addTriangle(mesh, base, p1, p0, {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+        // Planar uvs on the base: a triangle whose three uvs coincide has zero
+        // screen derivatives, which anisotropic sampling turns into NaN.
+        render::addTriangle(mesh, base, p1, p0, {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f}, {p1.x - base.x, p1.z - base.z},
+                            {p0.x - base.x, p0.z - base.z});
     }
     return mesh;
 }

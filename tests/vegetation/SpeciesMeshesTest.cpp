@@ -28,6 +28,16 @@ bool sameBytes(const render::MeshData& a, const render::MeshData& b) {
            std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(render::Vertex)) == 0;
 }
 
+// A triangle whose three uvs coincide has zero uv derivatives on screen, and
+// anisotropic sampling of it gives NaN that blooms over the whole view.
+void expectNoConstantUvTriangle(const render::MeshData& m, const char* what) {
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const glm::vec2 a = m.vertices[m.indices[t]].uv, b = m.vertices[m.indices[t + 1]].uv,
+                        c = m.vertices[m.indices[t + 2]].uv;
+        ASSERT_FALSE(a == b && b == c) << what << " triángulo " << t / 3;
+    }
+}
+
 // Normal of triangle t from its winding.
 glm::vec3 windingNormal(const render::MeshData& m, size_t t) {
     const glm::vec3 a = m.vertices[m.indices[3 * t]].position;
@@ -145,12 +155,14 @@ TEST(SpeciesTable, PartsMaterialsSwayAndBoundsOfEverySpecies) {
             EXPECT_FLOAT_EQ(s.nearParts[i].sway, row.nearParts[i].second);
             ASSERT_FALSE(s.nearParts[i].mesh.indices.empty());
             expectWellFormed(s.nearParts[i].mesh, row.name);
+            expectNoConstantUvTriangle(s.nearParts[i].mesh, row.name);
             lo = glm::min(lo, s.nearParts[i].mesh.boundsMin());
             hi = glm::max(hi, s.nearParts[i].mesh.boundsMax());
         }
         for (size_t i = 0; i < s.farParts.size(); ++i) {
             EXPECT_EQ(s.farParts[i].material, row.farParts[i].first);
             expectWellFormed(s.farParts[i].mesh, row.name);
+            expectNoConstantUvTriangle(s.farParts[i].mesh, row.name);
             // The distant form is cheaper than the near one.
             EXPECT_LT(s.farParts[i].mesh.indices.size(), s.nearParts[i].mesh.indices.size());
         }
@@ -194,6 +206,7 @@ TEST(GrassTuft, BladeCountsSegmentsAndUpwardNormals) {
         const render::MeshData m = buildGrassTuftMesh(c.blades, c.segments, 0.3f, 0.02f, 9);
         EXPECT_EQ(m.vertices.size(), c.vertices);
         expectWellFormed(m, "mata");
+        expectNoConstantUvTriangle(m, "mata");
         for (const render::Vertex& v : m.vertices) {
             EXPECT_GT(v.normal.y, 0.6f);
             EXPECT_LE(glm::length(glm::vec2(v.position.x, v.position.z)), 0.3f + 0.22f * 0.65f + 0.02f + 1e-4f);

@@ -179,11 +179,14 @@ void VegetationRenderer::drawPlants(const render::CameraView& view, const Planes
 
 void VegetationRenderer::refreshGrassCache() {
     const bool pathsChanged = paths.revision != cachedPathRevision;
+    // The density is baked into the scattered cells: a new value from the panel
+    // must rescatter them, or the slider would seem to do nothing.
     if (terrain.revision != cachedTerrainRevision || pathsChanged || objects.revision != cachedObjectRevision ||
-        footprintHash != cachedFootprintHash) {
+        footprintHash != cachedFootprintHash || grassDensity != cachedGrassDensity) {
         grassCells.clear();
         cachedTerrainRevision = terrain.revision;
         cachedFootprintHash = footprintHash;
+        cachedGrassDensity = grassDensity;
     }
     if (pathsChanged) walkSurface = paths::buildWalkSurface(paths::buildPathMeshes(paths));
     cachedPathRevision = paths.revision;

@@ -13,8 +13,8 @@
 // Grass grows only where the terrain is mostly grass and not steep, and not
 // on paths, placed objects or queue mazes. It is scattered per 8 m cell, at
 // most 16 new cells a frame, and kept until the terrain, paths, objects or
-// queue footprints change (their revisions and the footprint hash are
-// compared every frame), then dropped all at once. A steady view allocates
+// queue footprints or the grass density change (revisions, footprint hash
+// and density are compared every frame), then dropped all at once. A steady view allocates
 // nothing per frame.
 //
 // The renderer only holds references into the live park, so it survives
@@ -102,6 +102,7 @@ public:
     paths::WalkSurface walkSurface;
     std::vector<glm::vec2> rideFootprints;
     uint64_t footprintHash = 0, cachedFootprintHash = 0;
+    float cachedGrassDensity = 0.0f; // density the cached cells were scattered with
     std::vector<render::InstanceData> grassNear, grassFar; // this frame's tufts
     render::MeshHandle grassNearMesh, grassFarMesh;
     uint32_t plantsDrawn = 0, grassDrawn = 0; // last frame

@@ -352,6 +352,8 @@ TEST(GrassCache, FillsSixteenCellsAFrameAndRebuildsOnChange) {
         [&] { rig.objects.revision += 1; },
         [&] { rig.terrain.setHeight(3, 3, 0.0f); },
         [&] { rig.veg->setRideFootprints({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 77); },
+        // The density is baked into the cells: the panel's slider must take effect.
+        [&] { rig.veg->grassDensity = 0.8f; },
     };
     for (const auto& change : changes) {
         change();
@@ -360,6 +362,7 @@ TEST(GrassCache, FillsSixteenCellsAFrameAndRebuildsOnChange) {
         for (int i = 0; i < 40; ++i) rig.frame(v);
         EXPECT_EQ(rig.veg->grassCells.size(), full);
     }
+    EXPECT_LT(rig.veg->grassDrawn, steady * 0.8f); // 21 x 21 tufts a cell instead of 24 x 24
 }
 
 TEST(GrassCache, HighDistantCameraGetsNoGrass) {

@@ -280,6 +280,27 @@ TEST(GrassScatter, QueueFootprintsKeepGrassOut) {
     for (const render::InstanceData& t : cell.nearList) EXPECT_GT(t.model[3].x, 44.0f);
 }
 
+TEST(GrassScatter, PathsKeepGrassOffTheirSurface) {
+    Rig rig;
+    // A path strip along z = 58..60 through cell (5, 7), as its walk surface would hold it.
+    rig.veg->walkSurface.triangles.push_back({glm::vec3(30, 0, 58), glm::vec3(30, 0, 60), glm::vec3(60, 0, 58)});
+    rig.veg->walkSurface.triangles.push_back({glm::vec3(60, 0, 58), glm::vec3(30, 0, 60), glm::vec3(60, 0, 60)});
+    GrassCell withoutSegment;
+    rig.veg->scatterGrass(5, 7, withoutSegment);
+    // The cover test only runs where the network has a segment near the cell.
+    EXPECT_EQ(withoutSegment.nearList.size(), 576u);
+
+    rig.paths.nodes = {{30.0f, 0.0f, 59.0f}, {60.0f, 0.0f, 59.0f}};
+    rig.paths.segments = {{0, 1, 2.0f, 0, 1}};
+    GrassCell cell;
+    rig.veg->scatterGrass(5, 7, cell);
+    EXPECT_LT(cell.nearList.size(), 576u);
+    for (const render::InstanceData& t : cell.nearList) {
+        const float z = t.model[3].z;
+        EXPECT_TRUE(z < 58.0f - 0.35f || z > 60.0f + 0.35f) << z;
+    }
+}
+
 TEST(GroundCover, QuadsPathsAndEdges) {
     Rig rig;
     const std::vector<glm::vec2> ccw{{0, 0}, {10, 0}, {10, 10}, {0, 10}};

@@ -12,10 +12,10 @@
 //
 // Grass grows only where the terrain is mostly grass and not steep, and not
 // on paths, placed objects or queue mazes. It is scattered per 8 m cell, at
-// most 16 new cells a frame, and kept until the terrain, paths, objects or
-// queue footprints or the grass density change (revisions, footprint hash
-// and density are compared every frame), then dropped all at once. A steady view allocates
-// nothing per frame.
+// most 16 new cells a frame, and kept until the terrain, paths, objects,
+// queue footprints or grass density change (revisions, footprint hash and
+// density are compared every frame), then dropped all at once. A steady view
+// allocates nothing per frame.
 //
 // The renderer only holds references into the live park, so it survives
 // loads and new parks. Main thread only; nothing fails after construction.

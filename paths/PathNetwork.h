@@ -9,7 +9,10 @@
 #include "app/ByteReader.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 namespace zlvr::paths {
 
@@ -25,12 +28,25 @@ struct PathSegment {
     uint8_t alive = 1;
 };
 
+// The closest point of a segment to a query point, in plan.
+struct SegmentHit {
+    uint32_t segment = 0;
+    float t = 0.0f;               // 0 at node a, 1 at node b
+    glm::vec3 point{0.0f};        // y interpolated between the node heights
+    float distance = 0.0f;        // horizontal, from the query point
+};
+
 struct PathNetwork {
     std::vector<PathNode> nodes;
     std::vector<PathSegment> segments;
     uint64_t revision = 1;
 
     uint64_t liveSegmentCount() const;
+
+    // The alive segment closest to the point in plan (its y ignored) among
+    // those whose distance is at most half their width plus the margin;
+    // among equal distances the lowest index. Empty when there is none.
+    std::optional<SegmentHit> nearestSegment(glm::vec3 point, float margin) const;
 
     // Appends the "PATH" payload (empty for now).
     void writeSection(std::vector<uint8_t>& out) const;

@@ -167,7 +167,10 @@ App::App(const AppOptions& opts) : options(opts) {
     orbitCamera.setTerrainQueries([this](float x, float z) { return park.terrain.heightAt(x, z); },
                                   [this](const render::Ray& ray) { return park.terrain.raycast(ray, 4000.0f); },
                                   {0.0f, 0.0f}, {extent, extent});
-    if (options.autotest) orbitCamera.edgeScrolling = 0;
+    // Unattended runs have no player at the mouse: a pointer resting at a
+    // screen edge (as the offscreen driver reports it) would pan the camera.
+    if (options.autotest || !options.inspect.empty() || !options.screenshot.empty() || !options.createPark.empty())
+        orbitCamera.edgeScrolling = 0;
     orbitCamera.setPose({0.5f * extent, 0.0f, 0.55f * extent}, 0.34906584f, 0.41887903f, 230.0f);
 
     parksWindowOpen = options.showParks;

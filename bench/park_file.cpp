@@ -3,6 +3,7 @@
 //
 //   build/bin/park_file [--runs N]
 
+#include "BenchTiming.h"
 #include "app/ParkFile.h"
 #include "engine/platform/Files.h"
 #include "terrain/TerrainGeneration.h"
@@ -18,30 +19,11 @@
 #include <vector>
 
 using namespace zlvr;
-
-namespace {
-
-double msSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-template <class F>
-double bestOf(int runs, F&& work) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, msSince(start));
-    }
-    return best;
-}
-
-} // namespace
+using bench::bestOf;
+using bench::msSince;
 
 int main(int argc, char** argv) {
-    int runs = 5;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+    const int runs = bench::runsOption(argc, argv, 5);
 
     ParkState park;
     terrain::generateTerrain(park.terrain, terrain::TerrainGenParams{});

@@ -88,6 +88,9 @@ public:
     int run();
     void tick(double dt);
     bool render(double alpha);
+    // One frame of input (not while the menu shows): shortcuts, then the
+    // input of the view mode in charge.
+    void updateFrameInput(float dt);
 
     // Status line, tools, undo.
     void setStatus(const std::string& text, bool warning);
@@ -251,7 +254,6 @@ public:
     uint8_t inspectionViewActive = 0;
 
 private:
-    void updateFrameInput(float dt);
     void handleShortcuts();
     void applyShortcut(const ShortcutAction& action);
     void updateFreeCamera(float dt, bool uiMouse, bool uiKeyboard, bool wheelFree);

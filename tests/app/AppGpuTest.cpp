@@ -76,3 +76,69 @@ TEST(AppGpu, SavedParkIsOpenedAtTheNextStart) {
     EXPECT_EQ(again.app->statusText, "Parque cargado");
     EXPECT_EQ(again.app->parkName, "Mi parque");
 }
+
+TEST(AppGpu, JWalksWMovesTheWalkerAndJStops) {
+    AppRig rig;
+    App& app = *rig.app;
+    auto frame = [&](bool draw = true) {
+        app.window->pollEvents(app.input);
+        app.updateFrameInput(1.0f / 60.0f);
+        app.tick(1.0 / 60.0);
+        if (draw) app.render(0.0);  // with the walking window while walking
+    };
+    auto tap = [&](SDL_Scancode key) {
+        pushKey(key, true);
+        frame();
+        pushKey(key, false);
+        frame();
+    };
+    app.orbitCamera.edgeScrolling = 0;  // the offscreen pointer rests at a screen edge
+    const glm::vec3 orbitEye = app.orbitCamera.view().eye;
+
+    tap(SDL_SCANCODE_J);
+    ASSERT_EQ(app.walker.active, 1);
+    EXPECT_EQ(app.statusText.rfind("Paseando: W A S D", 0), 0u) << app.statusText;
+    EXPECT_EQ(app.activeView().eye, app.walker.view.eye);
+    // The walker faces the way the orbit camera looked.
+    const glm::vec2 looked = glm::normalize(glm::vec2(app.orbitCamera.view().target.x - orbitEye.x,
+                                                      app.orbitCamera.view().target.z - orbitEye.z));
+    EXPECT_GT(glm::dot(app.walker.cameraForward(), looked), 0.999f);
+
+    tap(SDL_SCANCODE_E);  // no rides in a fresh park
+    EXPECT_EQ(app.statusText, "Acércate a la entrada de una atracción para subirte");
+
+    const glm::vec3 start = app.walker.feet;
+    pushKey(SDL_SCANCODE_W, true);
+    for (int i = 0; i < 30; ++i) frame(i == 29);
+    EXPECT_EQ(app.walker.moving, 1);
+    const glm::vec2 moved{app.walker.feet.x - start.x, app.walker.feet.z - start.z};
+    EXPECT_NEAR(glm::length(moved), 30 * 1.9f / 60.0f, 0.05f);
+    EXPECT_GT(glm::dot(glm::normalize(moved), app.walker.cameraForward()), 0.99f);
+    pushKey(SDL_SCANCODE_W, false);
+    frame();
+
+    // J again: the orbit camera takes over at the walker, looking the same way.
+    const glm::vec2 walkerLook = app.walker.cameraForward();
+    tap(SDL_SCANCODE_J);
+    EXPECT_EQ(app.walker.active, 0);
+    const render::CameraView orbit = app.orbitCamera.view();
+    EXPECT_NEAR(app.orbitCamera.target.x, app.walker.feet.x, 1e-3f);
+    EXPECT_NEAR(app.orbitCamera.target.z, app.walker.feet.z, 1e-3f);
+    EXPECT_GT(glm::dot(glm::normalize(glm::vec2(orbit.target.x - orbit.eye.x, orbit.target.z - orbit.eye.z)), walkerLook),
+              0.999f);
+    EXPECT_EQ(app.activeView().eye, orbit.eye);
+
+    // Esc ends a walk without opening the way back to the menu.
+    tap(SDL_SCANCODE_J);
+    ASSERT_EQ(app.walker.active, 1);
+    tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(app.walker.active, 0);
+    EXPECT_EQ(app.backToMenuDialogOpen, 0);
+
+    // Nobody to follow in a fresh park: the orbit camera stays.
+    tap(SDL_SCANCODE_K);
+    EXPECT_EQ(app.statusText, "No hay visitantes a los que seguir");
+    EXPECT_EQ(app.following, 0);
+    EXPECT_EQ(app.activeView().eye, app.orbitCamera.view().eye);
+    EXPECT_EQ(app.device->stats().validationErrors, 0u);
+}

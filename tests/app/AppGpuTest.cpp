@@ -3,6 +3,7 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Window.h"
 #include "engine/rhi/Device.h"
+#include "guests/GuestSystem.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -141,4 +142,63 @@ TEST(AppGpu, JWalksWMovesTheWalkerAndJStops) {
     EXPECT_EQ(app.following, 0);
     EXPECT_EQ(app.activeView().eye, app.orbitCamera.view().eye);
     EXPECT_EQ(app.device->stats().validationErrors, 0u);
+}
+
+TEST(AppGpu, WalkerTriesToBoardAnEntranceItWalksIntoAndStopsAtTheRide) {
+    AppRig rig;
+    App& app = *rig.app;
+    app.orbitCamera.edgeScrolling = 0;
+    auto frame = [&](bool draw) {
+        app.window->pollEvents(app.input);
+        app.updateFrameInput(1.0f / 60.0f);
+        app.tick(1.0 / 60.0);
+        if (draw) app.render(0.0);
+    };
+    app.startWalking();
+    const glm::vec3 start = app.walker.feet;
+    const glm::vec2 f = app.walker.cameraForward();
+    auto ahead = [&](float metres) {
+        const float x = start.x + f.x * metres, z = start.z + f.y * metres;
+        return glm::vec3(x, app.groundHeight(x, z, start.y + 1.0f), z);
+    };
+
+    // A ride straight ahead: its entrance 2.5 m away, facing the walker, and
+    // a fence across the way 4 m away.
+    coasters::Coaster ride;
+    ride.name = "Montaña de prueba";
+    ride.version = 1;
+    app.park.coasters.rides.push_back(ride);
+    coasters::CoasterRuntime& rt = app.rideSystem->runtimes.emplace_back();
+    rt.gates.valid = true;
+    rt.gates.entrance = ahead(2.5f);
+    rt.gates.entranceDir = {-f.x, 0.0f, -f.y};
+    const glm::vec3 fence = ahead(4.0f);
+    const glm::vec2 across{-f.y, f.x};
+    rt.trackGroundEdges.push_back({fence.x - 10 * across.x, fence.z - 10 * across.y, fence.x + 10 * across.x,
+                                   fence.z + 10 * across.y});
+    guests::Destination d;
+    d.kind = 1;
+    d.ride = 0;
+    d.name = ride.name;
+    d.position = ahead(8.0f);
+    app.guestSystem->destinations.push_back(d);
+
+    const std::vector<NearbyRide> near = app.ridesNear(start);
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_NEAR(near[0].distance, 2.5f, 1e-3f);
+
+    pushKey(SDL_SCANCODE_W, true);
+    bool tried = false;
+    for (int i = 0; i < 150; ++i) {
+        frame(i % 50 == 0);
+        tried = tried || app.statusText == "Esta atracción todavía no se puede montar";
+    }
+    pushKey(SDL_SCANCODE_W, false);
+    frame(true);
+    EXPECT_TRUE(tried) << "walking into the entrance boards (the ride itself refuses for now)";
+    EXPECT_EQ(app.boardingArmed, 0);
+    EXPECT_EQ(app.boardedOnFoot, 0);
+    const float progress = glm::dot(glm::vec2(app.walker.feet.x - start.x, app.walker.feet.z - start.z), f);
+    EXPECT_GT(progress, 3.0f);
+    EXPECT_LT(progress, 3.8f) << "the fence stops the walker";
 }

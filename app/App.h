@@ -88,6 +88,9 @@ public:
     int run();
     void tick(double dt);
     bool render(double alpha);
+    // One frame of input (not while the menu shows): shortcuts, then the
+    // input of the view mode in charge.
+    void updateFrameInput(float dt);
 
     // Status line, tools, undo.
     void setStatus(const std::string& text, bool warning);
@@ -118,13 +121,25 @@ public:
     void resumeWalking();
     void startMotorbike(uint64_t ride);
     void leaveMotorbike();
-    void updateMotorbike(float dt, bool uiWantsKeyboard);
+    // One frame of driving; false once the motorbike mode has ended.
+    bool updateMotorbike(float dt, bool uiWantsKeyboard);
     void followGuest(bool announce);
     void stopFollowing();
+    // False when there is no guest left to follow.
     bool updateFollowCamera(float alpha);
     void boardRide(const NearbyRide& ride);
+    // The entrance the walker walks into this frame, if any.
+    std::optional<NearbyRide> rideToBoard();
+    // Rides by distance from the point, nearest first.
     std::vector<NearbyRide> ridesNear(glm::vec3 position) const;
+    // Refills the occupancy grid when objects, plants or rides changed.
     void updateWalkObstacles();
+    // The height a walker stands at near `reference` (see walkGroundHeight).
+    float groundHeight(float x, float z, float reference) const;
+    float walkHeightCallback(float x, float z) const;
+    bool walkFreeCallback(float x, float z) const;
+    // The "Paseo" window, drawn by the UI pass while walking.
+    void drawWalkHud();
 
     // The front end's screens and the unattended modes (frontend/).
     void drawMainMenu();
@@ -174,6 +189,9 @@ public:
     std::unique_ptr<coasters::RideSystem> rideSystem;
     std::unique_ptr<coasters::RideCamera> rideCamera;
     WalkController walker;
+    // The walker's feet height at the start of the frame: the reference for
+    // stepping onto paths during that frame's update.
+    float walkReferenceHeight = 0.0f;
     uint64_t boardedRide = 0;
     uint8_t boardedOnFoot = 0;
     uint32_t followedGuest = 0;
@@ -236,7 +254,6 @@ public:
     uint8_t inspectionViewActive = 0;
 
 private:
-    void updateFrameInput(float dt);
     void handleShortcuts();
     void applyShortcut(const ShortcutAction& action);
     void updateFreeCamera(float dt, bool uiMouse, bool uiKeyboard, bool wheelFree);

@@ -74,7 +74,14 @@ void App::updateFrameInput(float dt) {
     }
     if (boardedOnFoot) resumeWalking();
     if (walker.active) {
-        // Walking moves nothing until the walker lands; its camera stays put.
+        walkReferenceHeight = walker.feet.y;
+        walker.update(
+            input, uiMouse, uiKeyboard, [this](float x, float z) { return walkHeightCallback(x, z); }, dt,
+            [this](float x, float z) { return walkFreeCallback(x, z); });
+        if (const std::optional<NearbyRide> ride = rideToBoard()) {
+            boardRide(*ride);
+            if (rideCamera->active) rideCamera->setViewMode(0);
+        }
         updateAmbientAudio(dt);
         return;
     }

@@ -72,6 +72,15 @@ std::vector<ShortcutAction> decideShortcuts(const ShortcutState& s, const InputS
     return out;
 }
 
+ViewSource chooseView(const ViewFlags& f) {
+    if (f.inspection) return ViewSource::Inspection;
+    if (f.onBike) return ViewSource::Motorbike;
+    if (f.riding) return ViewSource::Ride;
+    if (f.walking) return ViewSource::Walker;
+    if (f.following && f.followViewValid) return ViewSource::Follow;
+    return ViewSource::Orbit;
+}
+
 bool RightClick::update(const InputState& in, double clock, bool uiWantsMouse) {
     if (in.buttonPressed(2)) {
         pressPosition = in.mousePos;

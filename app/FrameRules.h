@@ -52,6 +52,22 @@ inline constexpr Key kToolKeys[7] = {keys::letter('T'), keys::letter('P'), keys:
 
 std::vector<ShortcutAction> decideShortcuts(const ShortcutState& state, const InputState& input);
 
+// The camera a frame is drawn and picked with, first that applies: the
+// inspection close-up, the motorbike's chase view, the ride seat, the walker,
+// the followed guest (once its view exists), else the orbit camera.
+enum class ViewSource : uint8_t { Inspection, Motorbike, Ride, Walker, Follow, Orbit };
+
+struct ViewFlags {
+    bool inspection = false;
+    bool onBike = false;
+    bool riding = false;
+    bool walking = false;
+    bool following = false;
+    bool followViewValid = false;
+};
+
+ViewSource chooseView(const ViewFlags& flags);
+
 // Right-click detection across frames: a right button released within 0.45 s
 // of its press, having moved less than 6 pixels, over the scene.
 struct RightClick {

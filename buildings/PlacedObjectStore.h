@@ -16,7 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include <glm/vec3.hpp>
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/glm.hpp>
 
 namespace zlvr::buildings {
 
@@ -44,6 +45,30 @@ struct PlacedObject {
     float yaw = 0.0f;
     float tiltX = 0.0f, tiltZ = 0.0f;  // radians, after the yaw
     uint8_t alive = 1;
+
+    // Translation, then the yaw about y, then tiltX about x and tiltZ about z.
+    glm::mat4 modelMatrix() const {
+        glm::mat4 t = glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z));
+        t = glm::rotate(t, yaw, glm::vec3(0.0f, 1.0f, 0.0f));
+        if (tiltX != 0.0f) t = glm::rotate(t, tiltX, glm::vec3(1.0f, 0.0f, 0.0f));
+        if (tiltZ != 0.0f) t = glm::rotate(t, tiltZ, glm::vec3(0.0f, 0.0f, 1.0f));
+        return t;
+    }
+
+    // The world axis-aligned box around the eight corners of the local box
+    // [localMin, localMax] under modelMatrix.
+    void worldBounds(glm::vec3 localMin, glm::vec3 localMax, glm::vec3& outMin, glm::vec3& outMax) const {
+        const glm::mat4 m = modelMatrix();
+        outMin = glm::vec3(3.4028235e38f);
+        outMax = glm::vec3(-3.4028235e38f);
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec3 corner((k & 1) ? localMax.x : localMin.x, (k & 2) ? localMax.y : localMin.y,
+                                   (k & 4) ? localMax.z : localMin.z);
+            const glm::vec3 w = glm::vec3(m * glm::vec4(corner, 1.0f));
+            outMin = glm::min(outMin, w);
+            outMax = glm::max(outMax, w);
+        }
+    }
 };
 
 struct PlacedObjectStore {

@@ -118,9 +118,15 @@ struct RideGates {
 struct QueueLayout {
     bool engaged = false;
     glm::vec3 entrance{0.0f};
+    glm::vec3 entranceDirection{0.0f, 0.0f, 1.0f};  // out of the maze through the entrance
     std::vector<std::vector<glm::vec3>> polylines;
     std::vector<uint64_t> stageCapacities;
     std::vector<glm::vec3> footprint;
+};
+
+// One 2-D segment of a ride's ground footprint, world metres.
+struct GroundEdge {
+    float x0 = 0.0f, z0 = 0.0f, x1 = 0.0f, z1 = 0.0f;
 };
 
 struct CoasterRuntime {
@@ -134,6 +140,8 @@ struct CoasterRuntime {
     std::optional<QueueLayout> queue;
     std::vector<glm::vec3> boardingPoints, waitingPoints, stairPoints;
     uint64_t openQueueStage = 0;
+    // The ground footprint walkers cannot cross.
+    std::vector<GroundEdge> trackGroundEdges, supportGroundEdges, stationGroundEdges;
 };
 
 struct FlatRideInfo {
@@ -186,6 +194,11 @@ public:
     std::vector<glm::vec3> gatePoints() const { return {}; }
     RideRef pickRide(const render::Ray& ray, float radius) const { return {}; }
     void setRiders(uint64_t ride, std::vector<std::vector<uint32_t>> riders) {}
+    // World transform of a seat (second axis up, third axis minus forward) at
+    // the render blend t.
+    std::optional<glm::mat4> riderSeatTransform(uint64_t ride, uint64_t car, uint64_t seat, float t) const {
+        return std::nullopt;
+    }
     std::optional<uint64_t> nearestIdleBike(glm::vec3 point, float radius) const { return std::nullopt; }
     std::string startBikeRide(uint64_t ride) { return "Esto no es un circuito de motos"; }
     void driveBike(uint64_t ride, const BikeInput& input, float dt) {}

@@ -7,6 +7,7 @@
 
 #include "app/App.h"
 
+#include "coasters/RideCamera.h"
 #include "engine/platform/Window.h"
 #include "game/ParkTool.h"
 #include "game/Tool.h"
@@ -73,6 +74,8 @@ void App::drawUi() {
         ImGui::End();
         if (!open) setActiveTool(nullptr);
     }
+
+    if (walker.active && !onBike && !rideCamera->active) drawWalkHud();
 
     if (backToMenuDialogOpen) {
         ImGui::Begin("¿Volver al menú?", nullptr, ImGuiWindowFlags_AlwaysAutoResize);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -16,6 +17,35 @@
 namespace zlvr::guests {
 
 enum GuestState : uint8_t { Walking = 0, Queuing = 1, OnRide = 2, Shopping = 3, Leaving = 4, Boarding = 5 };
+
+// Display names of the guest states; empty outside the table.
+inline std::string_view guestStateName(uint8_t state) {
+    constexpr std::string_view names[] = {"Paseando", "Haciendo cola", "En una atracción",
+                                          "Comprando", "Saliendo del parque", "Subiendo a la atracción"};
+    return state < 6 ? names[state] : std::string_view();
+}
+
+// What a guest thinks, 1 to 16; 0 and values past the table have no text.
+inline std::string_view thoughtText(uint8_t thought) {
+    constexpr std::string_view texts[] = {"",
+                                          "Tengo hambre",
+                                          "Tengo sed",
+                                          "¡Necesito un baño!",
+                                          "Me aburro, quiero montar en algo",
+                                          "Estoy cansado",
+                                          "¡Qué atracción tan divertida!",
+                                          "Esto es demasiado caro",
+                                          "No encuentro lo que busco",
+                                          "Me voy a casa",
+                                          "¡Qué rico!",
+                                          "La cola es larguísima",
+                                          "¡Qué sucio está este parque!",
+                                          "Me he mareado...",
+                                          "¡Me llevo un recuerdo!",
+                                          "La atracción está averiada",
+                                          "¡Cuánta gente! No se puede ni andar"};
+    return thought < 17 ? texts[thought] : std::string_view();
+}
 
 struct ParkGate {
     uint32_t node = 0; // path node where the gate stands

@@ -10,6 +10,21 @@ uint64_t PathNetwork::liveSegmentCount() const {
         std::count_if(segments.begin(), segments.end(), [](const PathSegment& s) { return s.alive != 0; }));
 }
 
+int32_t PathNetwork::nearestNode(glm::vec3 point, float radius) const {
+    int32_t best = -1;
+    float limit = radius;
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+        const PathNode& n = nodes[i];
+        if (!(n.flags & 1)) continue;
+        const float d = std::sqrt((n.x - point.x) * (n.x - point.x) + (n.z - point.z) * (n.z - point.z));
+        if (d <= limit) {
+            best = int32_t(i);
+            limit = d;
+        }
+    }
+    return best;
+}
+
 std::optional<SegmentHit> PathNetwork::nearestSegment(glm::vec3 point, float margin) const {
     std::optional<SegmentHit> best;
     for (uint32_t i = 0; i < segments.size(); ++i) {

@@ -43,6 +43,10 @@ struct PathNetwork {
 
     uint64_t liveSegmentCount() const;
 
+    // The alive node nearest to the point in plan (its y ignored) within
+    // `radius`; among equal distances the highest index. -1 when there is none.
+    int32_t nearestNode(glm::vec3 point, float radius) const;
+
     // The alive segment closest to the point in plan (its y ignored) among
     // those whose distance is at most half their width plus the margin;
     // among equal distances the lowest index. Empty when there is none.

@@ -3,6 +3,7 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Window.h"
 #include "engine/rhi/Device.h"
+#include "guests/GuestSystem.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -75,4 +76,129 @@ TEST(AppGpu, SavedParkIsOpenedAtTheNextStart) {
     AppRig again(false);  // same HOME: the park file is there now
     EXPECT_EQ(again.app->statusText, "Parque cargado");
     EXPECT_EQ(again.app->parkName, "Mi parque");
+}
+
+TEST(AppGpu, JWalksWMovesTheWalkerAndJStops) {
+    AppRig rig;
+    App& app = *rig.app;
+    auto frame = [&](bool draw = true) {
+        app.window->pollEvents(app.input);
+        app.updateFrameInput(1.0f / 60.0f);
+        app.tick(1.0 / 60.0);
+        if (draw) app.render(0.0);  // with the walking window while walking
+    };
+    auto tap = [&](SDL_Scancode key) {
+        pushKey(key, true);
+        frame();
+        pushKey(key, false);
+        frame();
+    };
+    app.orbitCamera.edgeScrolling = 0;  // the offscreen pointer rests at a screen edge
+    const glm::vec3 orbitEye = app.orbitCamera.view().eye;
+
+    tap(SDL_SCANCODE_J);
+    ASSERT_EQ(app.walker.active, 1);
+    EXPECT_EQ(app.statusText.rfind("Paseando: W A S D", 0), 0u) << app.statusText;
+    EXPECT_EQ(app.activeView().eye, app.walker.view.eye);
+    // The walker faces the way the orbit camera looked.
+    const glm::vec2 looked = glm::normalize(glm::vec2(app.orbitCamera.view().target.x - orbitEye.x,
+                                                      app.orbitCamera.view().target.z - orbitEye.z));
+    EXPECT_GT(glm::dot(app.walker.cameraForward(), looked), 0.999f);
+
+    tap(SDL_SCANCODE_E);  // no rides in a fresh park
+    EXPECT_EQ(app.statusText, "Acércate a la entrada de una atracción para subirte");
+
+    const glm::vec3 start = app.walker.feet;
+    pushKey(SDL_SCANCODE_W, true);
+    for (int i = 0; i < 30; ++i) frame(i == 29);
+    EXPECT_EQ(app.walker.moving, 1);
+    const glm::vec2 moved{app.walker.feet.x - start.x, app.walker.feet.z - start.z};
+    EXPECT_NEAR(glm::length(moved), 30 * 1.9f / 60.0f, 0.05f);
+    EXPECT_GT(glm::dot(glm::normalize(moved), app.walker.cameraForward()), 0.99f);
+    pushKey(SDL_SCANCODE_W, false);
+    frame();
+
+    // J again: the orbit camera takes over at the walker, looking the same way.
+    const glm::vec2 walkerLook = app.walker.cameraForward();
+    tap(SDL_SCANCODE_J);
+    EXPECT_EQ(app.walker.active, 0);
+    const render::CameraView orbit = app.orbitCamera.view();
+    EXPECT_NEAR(app.orbitCamera.target.x, app.walker.feet.x, 1e-3f);
+    EXPECT_NEAR(app.orbitCamera.target.z, app.walker.feet.z, 1e-3f);
+    EXPECT_GT(glm::dot(glm::normalize(glm::vec2(orbit.target.x - orbit.eye.x, orbit.target.z - orbit.eye.z)), walkerLook),
+              0.999f);
+    EXPECT_EQ(app.activeView().eye, orbit.eye);
+
+    // Esc ends a walk without opening the way back to the menu.
+    tap(SDL_SCANCODE_J);
+    ASSERT_EQ(app.walker.active, 1);
+    tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(app.walker.active, 0);
+    EXPECT_EQ(app.backToMenuDialogOpen, 0);
+
+    // Nobody to follow in a fresh park: the orbit camera stays.
+    tap(SDL_SCANCODE_K);
+    EXPECT_EQ(app.statusText, "No hay visitantes a los que seguir");
+    EXPECT_EQ(app.following, 0);
+    EXPECT_EQ(app.activeView().eye, app.orbitCamera.view().eye);
+    EXPECT_EQ(app.device->stats().validationErrors, 0u);
+}
+
+TEST(AppGpu, WalkerTriesToBoardAnEntranceItWalksIntoAndStopsAtTheRide) {
+    AppRig rig;
+    App& app = *rig.app;
+    app.orbitCamera.edgeScrolling = 0;
+    auto frame = [&](bool draw) {
+        app.window->pollEvents(app.input);
+        app.updateFrameInput(1.0f / 60.0f);
+        app.tick(1.0 / 60.0);
+        if (draw) app.render(0.0);
+    };
+    app.startWalking();
+    const glm::vec3 start = app.walker.feet;
+    const glm::vec2 f = app.walker.cameraForward();
+    auto ahead = [&](float metres) {
+        const float x = start.x + f.x * metres, z = start.z + f.y * metres;
+        return glm::vec3(x, app.groundHeight(x, z, start.y + 1.0f), z);
+    };
+
+    // A ride straight ahead: its entrance 2.5 m away, facing the walker, and
+    // a fence across the way 4 m away.
+    coasters::Coaster ride;
+    ride.name = "Montaña de prueba";
+    ride.version = 1;
+    app.park.coasters.rides.push_back(ride);
+    coasters::CoasterRuntime& rt = app.rideSystem->runtimes.emplace_back();
+    rt.gates.valid = true;
+    rt.gates.entrance = ahead(2.5f);
+    rt.gates.entranceDir = {-f.x, 0.0f, -f.y};
+    const glm::vec3 fence = ahead(4.0f);
+    const glm::vec2 across{-f.y, f.x};
+    rt.trackGroundEdges.push_back({fence.x - 10 * across.x, fence.z - 10 * across.y, fence.x + 10 * across.x,
+                                   fence.z + 10 * across.y});
+    guests::Destination d;
+    d.kind = 1;
+    d.ride = 0;
+    d.name = ride.name;
+    d.position = ahead(8.0f);
+    app.guestSystem->destinations.push_back(d);
+
+    const std::vector<NearbyRide> near = app.ridesNear(start);
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_NEAR(near[0].distance, 2.5f, 1e-3f);
+
+    pushKey(SDL_SCANCODE_W, true);
+    bool tried = false;
+    for (int i = 0; i < 150; ++i) {
+        frame(i % 50 == 0);
+        tried = tried || app.statusText == "Esta atracción todavía no se puede montar";
+    }
+    pushKey(SDL_SCANCODE_W, false);
+    frame(true);
+    EXPECT_TRUE(tried) << "walking into the entrance boards (the ride itself refuses for now)";
+    EXPECT_EQ(app.boardingArmed, 0);
+    EXPECT_EQ(app.boardedOnFoot, 0);
+    const float progress = glm::dot(glm::vec2(app.walker.feet.x - start.x, app.walker.feet.z - start.z), f);
+    EXPECT_GT(progress, 3.0f);
+    EXPECT_LT(progress, 3.8f) << "the fence stops the walker";
 }

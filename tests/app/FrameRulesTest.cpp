@@ -115,3 +115,17 @@ TEST(RightClick, ShortAndStillIsAClick) {
         EXPECT_EQ(rc.update(in, 10.0 + c.heldFor, c.uiMouse), c.click) << c.heldFor << " " << c.moved;
     }
 }
+
+TEST(ViewPriority, FirstActiveModeWins) {
+    struct Case { ViewFlags flags; ViewSource want; };
+    const Case cases[] = {
+        {{}, ViewSource::Orbit},
+        {{true, true, true, true, true, true}, ViewSource::Inspection},
+        {{false, true, true, true, true, true}, ViewSource::Motorbike},
+        {{false, false, true, true, true, true}, ViewSource::Ride},  // boarded on foot: the seat, not the walker
+        {{false, false, false, true, true, true}, ViewSource::Walker},
+        {{false, false, false, false, true, true}, ViewSource::Follow},
+        {{false, false, false, false, true, false}, ViewSource::Orbit},  // no follow view computed yet
+    };
+    for (const Case& c : cases) EXPECT_EQ(chooseView(c.flags), c.want) << int(c.want);
+}

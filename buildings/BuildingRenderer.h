@@ -2,6 +2,7 @@
 // Stand-in until building drawing lands: owns the catalog, draws nothing.
 
 #include "buildings/PieceCatalog.h"
+#include "buildings/PlacedObjectStore.h"
 
 #include <cstdint>
 #include <span>
@@ -10,27 +11,20 @@ namespace zlvr::render { class Renderer; struct CameraView; }
 
 namespace zlvr::buildings {
 
-struct PlacedObjectStore;
-
-// A piece being placed, drawn as a translucent preview.
+// One object of the build tool's placement preview.
 struct ObjectPreview {
-    PieceId piece = 0;
-    glm::vec3 position{0.0f};
-    float yaw = 0.0f;
-    bool fits = true;
+    PlacedObject object;
+    uint8_t valid = 1; // 1 when the placement is allowed
 };
 
 class BuildingRenderer {
 public:
-    BuildingRenderer(render::Renderer&, PlacedObjectStore&, PieceCatalog catalog) : catalog_(std::move(catalog)) {}
+    BuildingRenderer(render::Renderer&, PlacedObjectStore&, PieceCatalog catalog) : catalog(std::move(catalog)) {}
 
-    const PieceCatalog& catalog() const { return catalog_; }
-    void draw(const render::CameraView&, float aspect, std::span<const ObjectPreview> previews, int32_t hovered) {}
+    void draw(const render::CameraView&, float, std::span<const ObjectPreview>, int32_t) {}
 
-    uint64_t visibleObjects = 0;
-
-private:
-    PieceCatalog catalog_;
+    PieceCatalog catalog;
+    uint32_t drawnCount = 0;
 };
 
 } // namespace zlvr::buildings

@@ -113,17 +113,6 @@ void addFramedBox(PieceBuilder& b, uint8_t m, vec3 centre, vec3 ax, vec3 ay, vec
     render::addBox(b.meshFor(m), centre, ax, ay, az, half, 1.0f, kPieceBevel);
 }
 
-// A flat quad appended as given (no reordering), one normal for all corners,
-// texture (0,0) (1,0) (1,1) (0,1).
-void addFlatQuad(render::MeshData& mesh, vec3 p0, vec3 p1, vec3 p2, vec3 p3, vec3 normal) {
-    const uint32_t base = uint32_t(mesh.vertices.size());
-    mesh.vertices.push_back({p0, normal, {0.0f, 0.0f}});
-    mesh.vertices.push_back({p1, normal, {1.0f, 0.0f}});
-    mesh.vertices.push_back({p2, normal, {1.0f, 1.0f}});
-    mesh.vertices.push_back({p3, normal, {0.0f, 1.0f}});
-    mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-}
-
 } // namespace
 
 // [SECTION] Finishing

@@ -216,7 +216,9 @@ TEST(BuiltInPieces, EveryPieceIsSoundGeometryStandingOnTheGround) {
                 for (const render::Vertex* v : {&a, &b, &c})
                     ASSERT_GT(glm::dot(u, v->normal), -1e-3f) << "triángulo " << t / 3;
             }
-            if (!isOpenPart(piece.id, part.material)) EXPECT_TRUE(isClosedSolidUnion(mesh));
+            if (!isOpenPart(piece.id, part.material)) {
+                EXPECT_TRUE(isClosedSolidUnion(mesh));
+            }
         }
     }
 }
@@ -282,7 +284,9 @@ TEST(BuiltInPieces, StallSignsReadFromBothSides) {
     EXPECT_EQ(shopSignMaterial(9), 15);
     for (const PieceInfo& piece : allPieces())
         for (const PiecePart& part : piece.parts)
-            if (part.material >= kFirstSignMaterial) EXPECT_EQ(part.material, shopSignMaterial(piece.shop));
+            if (part.material >= kFirstSignMaterial) {
+                EXPECT_EQ(part.material, shopSignMaterial(piece.shop)) << piece.id;
+            }
 }
 
 TEST(BuiltInPieces, ShapedDetailsSitWhereTheyBelong) {

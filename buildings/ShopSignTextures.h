@@ -25,6 +25,8 @@ struct SignImage {
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> pixels; // width x height x 4 bytes
+
+    bool operator==(const SignImage&) const = default;
 };
 
 // One character of the sign font: five column bytes, left column first; bit 0

@@ -75,7 +75,7 @@ render::Material BuildingRenderer::builtInSurface(BuildingMaterial m) {
         s.emissive = glm::vec3(7.0f, 5.4f, 3.2f);
         break;
     default:
-        if (m >= kFirstSignMaterial) {
+        if (m >= kFirstSignMaterial && m < kBuildingMaterialCount) {
             s.roughness = 0.45f;
             s.emissive = glm::vec3(0.55f, 0.52f, 0.45f);
         }

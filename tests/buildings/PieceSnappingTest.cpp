@@ -171,3 +171,32 @@ TEST(PieceSnapping, StructureTopUnderTheRoof) {
 
 } // namespace
 } // namespace zlvr::buildings
+
+namespace zlvr::buildings {
+namespace {
+
+// The same joins with the built-in pieces' own boxes.
+TEST(PieceSnapping, BuiltInWallsFloorsAndStairsJoin) {
+    PieceCatalog c;
+    for (PieceId id = 0; id < kBuiltInPieceCount; ++id) c.pieces.push_back(buildPiece(id));
+    PlacedObjectStore walls;
+    walls.add(at(kWall, {0, 0, 0}));
+    auto snap = snapToWall(walls, c, kWall, 0.0f, {3, 0, 0.05f});
+    ASSERT_TRUE(snap);
+    expectNear(snap->position, {4, 0, 0});
+    snap = snapToWall(walls, c, kWall, 90.0f * kDeg, {3, 0, 0.5f});
+    ASSERT_TRUE(snap);
+    expectNear(snap->position, {2, 0, 2});
+
+    PlacedObjectStore floor;
+    floor.add(at(kFloorPiece, {0, 5, 0}));
+    snap = snapToWall(floor, c, kStairsPiece, 0.0f, {0, 0, -4});
+    ASSERT_TRUE(snap);
+    EXPECT_NEAR(snap->position.y, 5.0f - 2.8f, 1e-4f);
+    snap = snapToWall(floor, c, kStairsPiece, 0.0f, {0, 0, 4});
+    ASSERT_TRUE(snap);
+    EXPECT_NEAR(snap->position.y, 5.2f, 1e-4f);
+}
+
+} // namespace
+} // namespace zlvr::buildings

@@ -87,11 +87,11 @@ App::App(const AppOptions& opts) : options(opts) {
     terrainRenderer = std::make_unique<terrain::TerrainRenderer>(*renderer, park.terrain);
     pathRenderer = std::make_unique<paths::PathRenderer>(*renderer, park.paths);
     std::vector<std::string> modelFailures;
-    buildings::PieceCatalog catalog = buildings::loadPieceCatalog(basePath() / "assets" / "models", modelFailures);
+    buildings::PieceCatalog catalog = buildings::loadPieceCatalog(basePath() / "assets" / "models", &modelFailures);
     for (const std::string& failure : modelFailures) spdlog::warn("Modelo 3D no cargado: {}", failure);
     spdlog::info("Modelos 3D cargados: {}", catalog.size() - std::min<size_t>(catalog.size(), buildings::kBuiltInPieceCount));
     buildingRenderer = std::make_unique<buildings::BuildingRenderer>(*renderer, park.objects, std::move(catalog));
-    const buildings::PieceCatalog& pieces = buildingRenderer->catalog();
+    const buildings::PieceCatalog& pieces = buildingRenderer->catalog;
     vegetationRenderer = std::make_unique<vegetation::VegetationRenderer>(*renderer, park.plants, park.terrain,
                                                                           park.paths, park.objects, pieces);
     waterRenderer = std::make_unique<water::WaterRenderer>(*renderer);

@@ -110,7 +110,7 @@ void App::updateFreeCamera(float dt, bool uiMouse, bool uiKeyboard, bool wheelFr
         const render::Ray ray = orbitCamera.view().screenRay(input.mousePos, viewport);
         hoveredRide = rideSystem->pickRide(ray, 3.0f);
         if (!hoveredRide.present) {
-            if (auto hit = park.objects.pick(ray, buildingRenderer->catalog())) hoveredObject = hit->index;
+            if (auto hit = park.objects.pick(ray, buildingRenderer->catalog)) hoveredObject = hit->object;
         }
     }
     if (options.hoverRide >= 0) hoveredRide = {uint64_t(options.hoverRide), 1};

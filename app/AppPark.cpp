@@ -36,7 +36,7 @@ std::optional<uint16_t> App::remapSavedPiece(uint16_t saved, std::vector<std::st
         const size_t k = saved - base;
         if (k >= park.modelFiles.size()) return std::nullopt;
         const std::string& file = park.modelFiles[k];
-        for (const buildings::PieceInfo& piece : buildingRenderer->catalog().pieces)
+        for (const buildings::PieceInfo& piece : buildingRenderer->catalog.pieces)
             if (piece.modelFile == file) return piece.id;
         if (std::find(missing.begin(), missing.end(), file) == missing.end()) missing.push_back(file);
         return std::nullopt;
@@ -82,7 +82,7 @@ void App::savePark() {
     try {
         park.modelBaseId = buildings::kBuiltInPieceCount;
         park.modelFiles.clear();
-        for (const buildings::PieceInfo& piece : buildingRenderer->catalog().pieces)
+        for (const buildings::PieceInfo& piece : buildingRenderer->catalog.pieces)
             if (!piece.modelFile.empty()) park.modelFiles.push_back(piece.modelFile);
         saveParkFile(park, currentParkPath);
         const double size = double(std::filesystem::file_size(currentParkPath));

@@ -176,7 +176,7 @@ void App::updatePerfOverlay(double dt) {
     spdlog::debug("{} FPS, {} draw calls, {} mallas, {} instancias, {} objetos visibles, errores: {}, cámara "
                   "({:.0f},{:.0f},{:.0f})",
                   perfFrames, stats.drawCalls, renderer->stats.drawsRecorded, renderer->stats.instancesQueued,
-                  buildingRenderer->visibleObjects, stats.validationErrors, eye.x, eye.y, eye.z);
+                  buildingRenderer->drawnCount, stats.validationErrors, eye.x, eye.y, eye.z);
     perfClock -= 1.0;
     perfFrames = 0;
 }

@@ -171,7 +171,7 @@ void App::updateWalkObstacles() {
     if (key == walkObstacleKey) return;
     walkObstacleKey = key;
     const coasters::RideSystem& rides = *rideSystem;
-    fillWalkObstacles(occupancy, park.terrain, park.objects, buildingRenderer->catalog(), park.plants, park.coasters,
+    fillWalkObstacles(occupancy, park.terrain, park.objects, buildingRenderer->catalog, park.plants, park.coasters,
                       [&rides](uint64_t ride) { return rides.runtime(ride); });
 }
 

@@ -25,20 +25,20 @@ void markObject(OccupancyGrid& grid, const terrain::TerrainGrid& terrain, const 
     const float u = groundUnder(terrain, o.x, o.z, o.y);
     if (o.tiltX != 0.0f || o.tiltZ != 0.0f) {
         glm::vec3 lo, hi;
-        o.worldBounds(piece.boxMin, piece.boxMax, lo, hi);
+        o.worldBounds(piece.boundsMin, piece.boundsMax, lo, hi);
         if (hi.y < u + kBlockBandLow || lo.y > u + kBlockBandHigh) return;
         grid.markRect({0.5f * (lo.x + hi.x), 0.5f * (lo.z + hi.z)}, {0.5f * (hi.x - lo.x), 0.5f * (hi.z - lo.z)},
                       0.0f);
         return;
     }
-    const float top = piece.boxMax.y + o.y, bottom = piece.boxMin.y + o.y;
-    if (top < u + kBlockBandLow || bottom > u + kBlockBandHigh || piece.boxMax.y - piece.boxMin.y < 0.3f) return;
+    const float top = piece.boundsMax.y + o.y, bottom = piece.boundsMin.y + o.y;
+    if (top < u + kBlockBandLow || bottom > u + kBlockBandHigh || piece.boundsMax.y - piece.boundsMin.y < 0.3f) return;
     // The box centre turned with the object's yaw (the same turn as the
     // building renderer's model matrix).
-    const glm::vec3 local = 0.5f * (piece.boxMin + piece.boxMax);
+    const glm::vec3 local = 0.5f * (piece.boundsMin + piece.boundsMax);
     const float c = std::cos(o.yaw), s = std::sin(o.yaw);
     const glm::vec2 centre{o.x + local.x * c + local.z * s, o.z - local.x * s + local.z * c};
-    grid.markRect(centre, {0.5f * (piece.boxMax.x - piece.boxMin.x), 0.5f * (piece.boxMax.z - piece.boxMin.z)}, o.yaw);
+    grid.markRect(centre, {0.5f * (piece.boundsMax.x - piece.boundsMin.x), 0.5f * (piece.boundsMax.z - piece.boundsMin.z)}, o.yaw);
 }
 
 void markEdges(OccupancyGrid& grid, const std::vector<coasters::GroundEdge>& edges) {
@@ -60,8 +60,8 @@ void fillWalkObstacles(OccupancyGrid& grid, const terrain::TerrainGrid& terrain,
     grid.clear();
 
     for (const buildings::PlacedObject& o : objects.objects) {
-        if (!o.alive || o.pieceId >= catalog.pieces.size()) continue;
-        markObject(grid, terrain, o, catalog.pieces[o.pieceId]);
+        if (!o.alive || o.piece >= catalog.pieces.size()) continue;
+        markObject(grid, terrain, o, catalog.pieces[o.piece]);
     }
 
     for (const vegetation::PlantInstance& p : plants.plants) {

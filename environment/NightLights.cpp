@@ -65,9 +65,9 @@ uint64_t gatherPointLights(const PieceLightEmitters& emitters, std::vector<rende
     gather.nightFactor = nightFactor;
 
     for (const buildings::PlacedObject& o : park.objects.objects) {
-        if (!o.alive || o.pieceId >= emitters.size() || emitters[o.pieceId].empty()) continue;
+        if (!o.alive || o.piece >= emitters.size() || emitters[o.piece].empty()) continue;
         const glm::mat4 t = objectTransform(o);
-        for (const LightEmitter& e : emitters[o.pieceId])
+        for (const LightEmitter& e : emitters[o.piece])
             addLightInRange(gather, glm::vec3(t * glm::vec4(e.position, 1.0f)), e.colour, e.range, e.intensity);
     }
 

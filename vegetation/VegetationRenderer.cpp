@@ -262,7 +262,7 @@ void VegetationRenderer::scatterGrass(int32_t cx, int32_t cz, GrassCell& cell) c
     bool objectNear = false;
     for (const buildings::PlacedObject& o : objects.objects) {
         if (!o.alive) continue;
-        const float r = o.pieceId < catalog.pieces.size() ? catalog.pieces[o.pieceId].radius : 0.0f;
+        const float r = o.piece < catalog.pieces.size() ? catalog.pieces[o.piece].radius : 0.0f;
         if (std::hypot(o.x - centre.x, o.z - centre.y) < r + 8.0f) {
             objectNear = true;
             break;

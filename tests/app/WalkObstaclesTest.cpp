@@ -33,8 +33,8 @@ struct Park {
         auto piece = [&](glm::vec3 lo, glm::vec3 hi) {
             buildings::PieceInfo p;
             p.id = buildings::PieceId(catalog.pieces.size());
-            p.boxMin = lo;
-            p.boxMax = hi;
+            p.boundsMin = lo;
+            p.boundsMax = hi;
             catalog.pieces.push_back(p);
         };
         piece({0.0f, 0.0f, -0.2f}, {4.0f, 2.5f, 0.2f});     // Wall: 4 m along local x, off-centre
@@ -44,7 +44,7 @@ struct Park {
     }
     void place(Piece piece, float x, float z, float yaw = 0.0f, float tiltX = 0.0f, float y = 2.0f) {
         buildings::PlacedObject o;
-        o.pieceId = piece;
+        o.piece = piece;
         o.x = x;
         o.y = y;
         o.z = z;
@@ -74,7 +74,7 @@ TEST(WalkObstacles, ObjectsBlockOnlyAtBodyHeight) {
     p.place(Park::Post, 90, 90);
     p.objects.objects.back().alive = 0;
     p.place(Park::Post, 100, 100);
-    p.objects.objects.back().pieceId = 999;          // not in the catalog
+    p.objects.objects.back().piece = 999;          // not in the catalog
     p.fill();
 
     struct Case { float x, z; bool blocked; const char* what; };

@@ -46,7 +46,7 @@ struct NightPark {
 
     void place(buildings::PieceId piece, glm::vec3 at, float yaw = 0.0f) {
         buildings::PlacedObject o;
-        o.pieceId = piece;
+        o.piece = piece;
         o.x = at.x;
         o.y = at.y;
         o.z = at.z;

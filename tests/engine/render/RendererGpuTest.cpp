@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,8 +49,8 @@ class RendererGpu : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-        window = std::make_unique<Window>(WindowDesc{.title = "Prueba renderer", .width = int32_t(kWidth),
-                                                     .height = int32_t(kHeight)});
+        const glm::ivec2 size = windowSize();
+        window = std::make_unique<Window>(WindowDesc{.title = "Prueba renderer", .width = size.x, .height = size.y});
         errorsBefore = rhi::vulkan::validationErrorCount.load();
         device = rhi::createDevice(rhi::DeviceDesc{.backend = rhi::Backend::Vulkan, .validation = 1, .vsync = 0},
                                    *window);
@@ -62,11 +64,32 @@ protected:
         EXPECT_FALSE(log.contains("sin destruir")) << log.text();
     }
 
+    virtual glm::ivec2 windowSize() const { return {int(kWidth), int(kHeight)}; }
+
     // Screen pixel of a world point with this frame's camera.
     glm::ivec2 project(glm::vec3 p) const {
         const glm::vec4 c = renderer->frameConstants.viewProj * glm::vec4(p, 1.0f);
         const glm::vec2 ndc = glm::vec2(c) / c.w;
-        return {int((ndc.x * 0.5f + 0.5f) * float(kWidth)), int((0.5f - ndc.y * 0.5f) * float(kHeight))};
+        const glm::vec2 size = windowSize();
+        return {int((ndc.x * 0.5f + 0.5f) * size.x), int((0.5f - ndc.y * 0.5f) * size.y)};
+    }
+
+    // The last of three frames drawn with `queue` filling each frame's queues.
+    Image draw(const CameraView& camera, const std::function<void()>& queue) {
+        std::optional<Image> image;
+        for (int frame = 0; frame < 3; ++frame) {
+            queue();
+            if (frame == 2) {
+                device->setCaptureCallback([&](uint32_t w, uint32_t h, std::vector<uint8_t> px) {
+                    image = Image{w, h, std::move(px)};
+                });
+            }
+            EXPECT_TRUE(renderer->renderFrame(camera, 10.0, {}));
+        }
+        EXPECT_TRUE(image.has_value());
+        const glm::ivec2 size = windowSize();
+        return image.value_or(
+            Image{uint32_t(size.x), uint32_t(size.y), std::vector<uint8_t>(size_t(size.x) * size.y * 4)});
     }
 
     test::LogCapture log;
@@ -192,6 +215,79 @@ TEST_F(RendererGpu, SceneThroughEveryPassShowsSkyLightShadowAndGlow) {
     renderer->destroyBuffer(character.skinBuffer);
     renderer->destroyBuffer(character.animationBuffer);
     EXPECT_EQ(device->stats().validationErrors, errorsBefore);
+}
+
+// Mean green level of a row between columns x0 and x1.
+float rowMean(const Image& image, int y, int x0, int x1) {
+    float sum = 0.0f;
+    for (int x = x0; x < x1; ++x) sum += image.at({x, y}).g;
+    return sum / float(x1 - x0);
+}
+
+// Larger than the first fixture: the occlusion pass works at half this size,
+// and the banding it once showed came from how its pixels fall on the depth
+// texels.
+class RendererGpuWide : public RendererGpu {
+protected:
+    glm::ivec2 windowSize() const override { return {800, 450}; }
+};
+
+TEST_F(RendererGpuWide, AmbientOcclusionLeavesFlatGroundAloneAndDarkensCreases) {
+    const int width = windowSize().x;
+    const int height = windowSize().y;
+    // Ground far larger than the view, a mid colour well below white, and a
+    // block standing on it; no fog, which would wash the occlusion out far away.
+    MeshData ground;
+    addBoxMinMax(ground, glm::vec3(-3000.0f, -1.0f, -3000.0f), glm::vec3(3000.0f, 0.0f, 3000.0f), 1.0f, 0.0f);
+    MeshData block;
+    addBoxMinMax(block, glm::vec3(-1.0f, 0.0f, -1.0f), glm::vec3(1.0f, 2.0f, 1.0f), 1.0f, 0.0f);
+    const MeshHandle groundMesh = renderer->createMesh(ground, "Suelo");
+    const MeshHandle blockMesh = renderer->createMesh(block, "Bloque");
+    Material matte;
+    matte.colour = glm::vec4(0.2f, 0.28f, 0.16f, 1.0f);
+    matte.roughness = 1.0f;
+    const glm::mat4 blockModel = glm::translate(glm::mat4(1.0f), glm::vec3(40.0f, 0.0f, -20.0f));
+    auto queue = [&] {
+        renderer->drawMesh(groundMesh, glm::mat4(1.0f), matte);
+        renderer->drawMesh(blockMesh, blockModel, matte);
+    };
+
+    // The park camera's overview: 230 m away, 24 degrees down, near plane 1 m,
+    // so the ground is seen at grazing angles up to the horizon.
+    CameraView overview;
+    overview.eye = glm::vec3(0.0f, 230.0f * std::sin(0.4189f), 230.0f * std::cos(0.4189f));
+    overview.nearPlane = 1.0f;
+    // Close to the block, with its foot in the middle of the view.
+    CameraView close;
+    close.eye = glm::vec3(40.0f, 4.0f, -8.0f);
+    close.target = glm::vec3(40.0f, 0.5f, -20.0f);
+
+    renderer->settings.fog = 0;
+    renderer->settings.ssao = 0;
+    const Image closePlain = draw(close, queue);
+    const Image overviewPlain = draw(overview, queue);
+    renderer->settings.ssao = 1;
+    const Image overviewAo = draw(overview, queue);
+    const int horizon = project({0.0f, 0.0f, -1.0e5f}).y;
+    const Image closeAo = draw(close, queue);
+    ASSERT_TRUE(writePng(std::filesystem::path(ZLVR_TEST_TMP) / "renderer_ao_overview.png", overviewAo.width,
+                         overviewAo.height, overviewAo.pixels));
+
+    // Rows of open ground (left of the block) come out the same with and
+    // without occlusion: no bands, however far and flat the ground.
+    for (int y = std::max(0, horizon + 2); y < height; ++y) {
+        const float with = rowMean(overviewAo, y, 0, width / 3);
+        const float without = rowMean(overviewPlain, y, 0, width / 3);
+        ASSERT_NEAR(with, without, 1.5f) << "fila " << y;
+    }
+
+    // The ground at the foot of the block's near face darkens; the open
+    // ground beside it does not.
+    const glm::ivec2 foot = project({40.0f, 0.0f, -18.85f});
+    const glm::ivec2 open = project({46.0f, 0.0f, -14.0f});
+    EXPECT_LT(lum(closeAo.around(foot)), 0.85f * lum(closePlain.around(foot)))
+        << lum(closeAo.around(foot)) << " vs " << lum(closePlain.around(foot));
+    EXPECT_NEAR(lum(closeAo.around(open)), lum(closePlain.around(open)), 2.0f);
 }
 
 } // namespace

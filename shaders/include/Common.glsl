@@ -71,10 +71,6 @@ layout(set = 1, binding = 0, std140) uniform Frame {
     float fogEnabled;
 } frame;
 
-vec4 sampleRepeat(uint slot, vec2 uv) {
-    return texture(sampler2D(uTextures[nonuniformEXT(slot)], uSamplers[SAMPLER_REPEAT]), uv);
-}
-
 vec4 sampleClamp(uint slot, vec2 uv) {
     return textureLod(sampler2D(uTextures[nonuniformEXT(slot)], uSamplers[SAMPLER_CLAMP]), uv, 0.0);
 }

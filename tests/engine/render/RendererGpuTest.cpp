@@ -290,5 +290,84 @@ TEST_F(RendererGpuWide, AmbientOcclusionLeavesFlatGroundAloneAndDarkensCreases) 
     EXPECT_NEAR(lum(closeAo.around(open)), lum(closePlain.around(open)), 2.0f);
 }
 
+// A uniform RGBA8 texture with a full mip chain.
+Handle<rhi::TextureTag> plainTexture(rhi::Device& device, rhi::Format format, glm::u8vec4 texel, const char* name) {
+    constexpr uint32_t kSide = 64;
+    std::vector<uint8_t> texels;
+    for (uint32_t i = 0; i < kSide * kSide; ++i) texels.insert(texels.end(), {texel.r, texel.g, texel.b, texel.a});
+    const auto t = device.createTexture(
+        {.width = kSide, .height = kSide, .mipLevels = 7, .format = format, .usage = rhi::TextureUsage::Sampled,
+         .name = name});
+    device.uploadTexture(t, texels);
+    return t;
+}
+
+TEST_F(RendererGpu, TrianglesWithOneUvShadeLikeTexturedNeighbours) {
+    // Discs facing the camera; in one every vertex has the same uv, so the
+    // texture coordinate has no screen derivatives, in the other the uvs
+    // spread over the texture. With a uniform colour texture and a flat
+    // surface map, both must look the same, drawn singly and instanced.
+    auto disc = [](bool oneUv) {
+        MeshData m;
+        const uint32_t sides = 24;
+        auto uv = [&](float x, float y) { return oneUv ? glm::vec2(0.3f, 0.6f) : glm::vec2(x, y) * 0.5f + 0.5f; };
+        m.vertices.push_back(Vertex{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, uv(0.0f, 0.0f)});
+        for (uint32_t i = 0; i <= sides; ++i) {
+            const float a = 6.2831853f * float(i) / float(sides);
+            m.vertices.push_back(Vertex{{std::cos(a), std::sin(a), 0.0f}, {0.0f, 0.0f, 1.0f},
+                                        uv(std::cos(a), std::sin(a))});
+        }
+        for (uint32_t i = 0; i < sides; ++i) m.indices.insert(m.indices.end(), {0u, i + 1, i + 2});
+        return m;
+    };
+    MeshData wall;
+    addBoxMinMax(wall, glm::vec3(-40.0f, -40.0f, -13.0f), glm::vec3(40.0f, 40.0f, -12.0f), 1.0f, 0.0f);
+    const MeshHandle oneUvMesh = renderer->createMesh(disc(true), "Disco de un uv");
+    const MeshHandle spreadMesh = renderer->createMesh(disc(false), "Disco");
+    const MeshHandle wallMesh = renderer->createMesh(wall, "Pared");
+    const auto colour = plainTexture(*device, rhi::Format::RGBA8Srgb, {200, 120, 60, 255}, "Color");
+    const auto surface = plainTexture(*device, rhi::Format::RGBA8Unorm, {128, 128, 150, 255}, "Relieve");
+    Material textured;
+    textured.colourTexture = colour;
+    textured.surfaceTexture = surface;
+    Material grey;
+    grey.colour = glm::vec4(0.18f, 0.18f, 0.18f, 1.0f);
+
+    CameraView camera;
+    camera.eye = glm::vec3(0.0f, 0.0f, 9.0f);
+    camera.target = glm::vec3(0.0f);
+    const glm::vec3 singleAt(-2.5f, 1.2f, 0.0f), instancedAt(2.5f, 1.2f, 0.0f), below(0.0f, -2.4f, 0.0f);
+    const std::array<InstanceData, 1> oneUvRecord{InstanceData{glm::translate(glm::mat4(1.0f), instancedAt),
+                                                               glm::vec4(1.0f)}};
+    const std::array<InstanceData, 1> spreadRecord{InstanceData{glm::translate(glm::mat4(1.0f), instancedAt + below),
+                                                                glm::vec4(1.0f)}};
+    renderer->settings.ssao = 0; // no occlusion halo on the wall behind
+    const Image image = draw(camera, [&] {
+        renderer->drawMesh(wallMesh, glm::mat4(1.0f), grey);
+        renderer->drawMesh(oneUvMesh, glm::translate(glm::mat4(1.0f), singleAt), textured);
+        renderer->drawMesh(spreadMesh, glm::translate(glm::mat4(1.0f), singleAt + below), textured);
+        renderer->drawInstanced(oneUvMesh, oneUvRecord, textured, true);
+        renderer->drawInstanced(spreadMesh, spreadRecord, textured, true);
+    });
+    ASSERT_TRUE(writePng(std::filesystem::path(ZLVR_TEST_TMP) / "renderer_one_uv.png", image.width, image.height,
+                         image.pixels));
+
+    // The two sit at different places in the view, so their sky reflections
+    // differ a little; the fault this guards against gave a pale grey disc.
+    for (const glm::vec3& at : {singleAt, instancedAt}) {
+        const glm::vec3 oneUv = image.around(project(at));
+        const glm::vec3 spread = image.around(project(at + below));
+        for (const glm::vec3& c : {oneUv, spread}) EXPECT_GT(c.r, c.b + 60.0f) << c.r << " " << c.b; // orange
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(oneUv[c], spread[c], 20.0f) << "canal " << c << " en x " << at.x;
+    }
+    // Nothing blooms out of the discs onto the wall between them.
+    const glm::vec3 gap = image.around(project({0.0f, 1.2f, -12.0f}));
+    const glm::vec3 farWall = image.around(project({0.0f, 4.5f, -12.0f}));
+    EXPECT_LT(lum(gap), lum(farWall) + 25.0f) << lum(gap) << " vs " << lum(farWall);
+    device->destroyTexture(colour);
+    device->destroyTexture(surface);
+}
+
 } // namespace
 } // namespace zlvr::render

@@ -15,6 +15,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace zlvr::render {
 
@@ -32,32 +33,51 @@ const char* qualityName(Quality quality) {
 Renderer::Renderer(rhi::Device& dev) : device(&dev) {
     instanceBuffers.assign(device->framesInFlight(), PerFrameBuffer{});
     lightBuffers.assign(device->framesInFlight(), PerFrameBuffer{});
-    createShadowMaps();
-    createPipelines();
+    // A missing or broken shader file stops start-up with the device still
+    // alive: what was made up to the failure goes back before the exception
+    // leaves, so the device does not report it as left over.
+    try {
+        createShadowMaps();
+        createPipelines();
+    } catch (...) {
+        releaseGpuObjects();
+        throw;
+    }
     spdlog::info("Renderer listo (HDR, {} cascadas de sombras de {}px)", 3, settings.shadowMapSize);
 }
 
 Renderer::~Renderer() {
     device->waitIdle();
+    releaseGpuObjects();
+}
+
+void Renderer::releaseGpuObjects() {
     for (const MeshSlot& slot : meshes) {
         if (!slot.alive) continue;
         device->destroyBuffer(slot.vertexBuffer);
         device->destroyBuffer(slot.indexBuffer);
     }
-    for (Handle<rhi::PipelineTag> p :
-         {pipelines.mesh, pipelines.meshShadow, pipelines.meshInstanced, pipelines.shadowInstanced,
-          pipelines.skinnedInstanced, pipelines.shadowSkinned, pipelines.sky, pipelines.bloomDown, pipelines.bloomUp,
-          pipelines.ssao, pipelines.ssaoBlur, pipelines.composite, pipelines.tonemap}) {
-        device->destroyPipeline(p);
+    for (Handle<rhi::PipelineTag>* p :
+         {&pipelines.mesh, &pipelines.meshShadow, &pipelines.meshInstanced, &pipelines.shadowInstanced,
+          &pipelines.skinnedInstanced, &pipelines.shadowSkinned, &pipelines.sky, &pipelines.bloomDown,
+          &pipelines.bloomUp, &pipelines.ssao, &pipelines.ssaoBlur, &pipelines.composite, &pipelines.tonemap}) {
+        device->destroyPipeline(*p);
+        *p = {};
     }
-    for (const PerFrameBuffer& b : instanceBuffers) device->destroyBuffer(b.buffer);
-    for (const PerFrameBuffer& b : lightBuffers) device->destroyBuffer(b.buffer);
-    for (Handle<rhi::TextureTag> t : bloomChain) device->destroyTexture(t);
+    for (std::vector<PerFrameBuffer>* list : {&instanceBuffers, &lightBuffers}) {
+        for (PerFrameBuffer& b : *list) {
+            device->destroyBuffer(b.buffer);
+            b = PerFrameBuffer{};
+        }
+    }
+    for (Handle<rhi::TextureTag>& t : bloomChain) device->destroyTexture(std::exchange(t, {}));
     for (Handle<rhi::ShaderTag> s : shaders) device->destroyShader(s);
-    for (Handle<rhi::TextureTag> t : shadowMaps) device->destroyTexture(t);
-    for (Handle<rhi::TextureTag> t : {sceneHdr, sceneDepth, aoTarget, aoBlurTarget, atmosphereTarget}) {
-        device->destroyTexture(t);
+    shaders.clear();
+    for (Handle<rhi::TextureTag>& t : shadowMaps) device->destroyTexture(std::exchange(t, {}));
+    for (Handle<rhi::TextureTag>* t : {&sceneHdr, &sceneDepth, &aoTarget, &aoBlurTarget, &atmosphereTarget}) {
+        device->destroyTexture(std::exchange(*t, {}));
     }
+    postResult = {};
 }
 
 void Renderer::createShadowMaps() {

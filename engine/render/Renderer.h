@@ -137,6 +137,10 @@ public:
     void updateFrameConstants(const CameraView& camera, double time);
 
 private:
+    // Destroys every GPU object the renderer holds (pipelines, shaders and
+    // targets also get null handles); for the destructor and for a
+    // constructor that fails part-way.
+    void releaseGpuObjects();
     const MeshSlot* meshSlot(MeshHandle mesh) const;
     void applyHighlight(Material& material) const;
     void createShadowMaps();

@@ -212,5 +212,23 @@ TEST(RendererSetup, DestructionFreesEveryObjectItMade) {
     EXPECT_EQ(f.device.liveObjects(), 0u);
 }
 
+TEST(RendererSetup, FailedConstructionGivesBackWhatItMade) {
+    // A failure at the first, a middle and the last object of the set-up.
+    for (const char* failing : {"Mesh.vs.spv", "ShadowInstanced", "SSAO.ps.spv", "Tonemap"}) {
+        SCOPED_TRACE(failing);
+        test::ensureShaderFiles(test::rendererShaderFiles());
+        rhi::FakeDevice device(1600, 900);
+        device.failOnName = failing;
+        try {
+            Renderer renderer(device);
+            ADD_FAILURE() << "no falló";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Fallo simulado: ") + failing);
+        }
+        EXPECT_EQ(device.destroyedTextures.size(), 3u); // the shadow maps, made first
+        EXPECT_EQ(device.liveObjects(), 0u);
+    }
+}
+
 } // namespace
 } // namespace zlvr::render

@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace zlvr::render {
@@ -211,6 +213,14 @@ TEST_F(RendererGpu, SceneThroughEveryPassShowsSkyLightShadowAndGlow) {
     // box would show the ground beyond it.
     const glm::vec3 skinned = image->around(project({3.5f, 1.4f, 3.5f}));
     EXPECT_LT(skinned.b, 0.45f * skinned.g) << skinned.r << " " << skinned.g << " " << skinned.b;
+
+    // Depth-only programs are handed only the vertex attributes they read.
+    std::istringstream lines(log.text());
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(line.find("not consumed by vertex shader") != std::string::npos &&
+                     line.find("name = Shadow") != std::string::npos)
+            << line;
+    }
 
     renderer->destroyBuffer(character.skinBuffer);
     renderer->destroyBuffer(character.animationBuffer);

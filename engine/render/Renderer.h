@@ -15,7 +15,8 @@
 // with a stale mesh handle are skipped. All calls on the main thread.
 //
 // Construction loads the 23 shader programs from <basePath>/shaders and
-// throws std::runtime_error when one is missing or invalid. Destruction waits
+// throws std::runtime_error when one is missing or invalid, after giving back
+// every GPU object it had made. Destruction waits
 // for the GPU and frees every GPU object the renderer made (features are
 // neither owned nor touched).
 

@@ -19,8 +19,9 @@ layout(location = 0) out vec4 outColour;
 
 vec3 tap(vec2 offset) {
     vec3 c = sampleClamp(pc.sourceTexture, inUv + offset * vec2(pc.invWidth, pc.invHeight)).rgb;
-    // One NaN or infinite pixel would otherwise spread over the whole chain.
-    return any(isnan(c)) ? vec3(0.0) : min(c, vec3(6.0e4));
+    // One NaN or infinite pixel would otherwise spread over the whole chain
+    // (an infinity clamped to the largest half float still floods it white).
+    return any(isnan(c)) || any(isinf(c)) ? vec3(0.0) : min(c, vec3(6.0e4));
 }
 
 vec3 prefilter(vec3 c) {

@@ -20,16 +20,21 @@ layout(location = 0) out vec4 outColour;
 float linearDepth(float d) { return d > 0.0 ? 1.0 / d : 1e9; } // proportional to distance
 
 void main() {
-    float centre = linearDepth(sampleNearest(pc.depthTexture, inUv).r);
-    vec2 texel = vec2(pc.aoInvWidth, pc.aoInvHeight);
+    // Half-resolution texel of this pixel and the full-resolution depth texel
+    // the occlusion was computed at, both by index (see fetchDepth).
+    vec2 size = round(1.0 / max(vec2(pc.aoInvWidth, pc.aoInvHeight), vec2(1e-6)));
+    ivec2 texel = ivec2(inUv * size);
+    ivec2 last = ivec2(size) - 1;
+    float centre = linearDepth(fetchDepth(pc.depthTexture, texel * 2));
+    vec2 aoTexel = vec2(pc.aoInvWidth, pc.aoInvHeight);
     float sum = 0.0;
     float weights = 0.0;
     for (int y = -2; y <= 2; ++y) {
         for (int x = -2; x <= 2; ++x) {
-            vec2 uv = inUv + vec2(float(x), float(y)) * texel;
-            float d = linearDepth(sampleNearest(pc.depthTexture, uv).r);
+            ivec2 t = clamp(texel + ivec2(x, y), ivec2(0), last);
+            float d = linearDepth(fetchDepth(pc.depthTexture, t * 2));
             float w = exp(-abs(d - centre) / (centre * 0.03 + 1e-4)) * (1.0 - 0.08 * float(abs(x) + abs(y)));
-            sum += sampleClamp(pc.sourceTexture, uv).r * w;
+            sum += sampleNearest(pc.sourceTexture, (vec2(t) + 0.5) * aoTexel).r * w;
             weights += w;
         }
     }

@@ -30,6 +30,8 @@ vec3 filmic(vec3 x) {
 vec3 graded(vec2 uv) {
     vec3 hdr = sampleClamp(pc.sourceTexture, uv).rgb * pc.exposure;
     if (pc.bloomIntensity > 0.0) hdr += sampleClamp(pc.bloomTexture, uv).rgb * pc.bloomIntensity;
+    // clamp() of a NaN may give either bound; a broken pixel stays dark.
+    if (any(isnan(hdr)) || any(isinf(hdr))) hdr = vec3(0.0);
     hdr = clamp(hdr, vec3(0.0), vec3(6.0e4));
     vec3 g = pow(filmic(hdr), vec3(1.0 / 2.2));
     g = (g - 0.5) * pc.contrast + 0.5;

@@ -6,6 +6,7 @@
 
 #include "engine/rhi/Device.h"
 
+#include <span>
 #include <vector>
 
 namespace zlvr::rhi {
@@ -29,5 +30,15 @@ rhi::GraphicsPipelineDesc transparentPipelineDesc();
 // The layout of render::Vertex: position, normal, texture coordinate; stride 32.
 const std::vector<rhi::VertexAttribute>& meshVertexLayout();
 inline constexpr uint32_t kMeshVertexStride = 32;
+
+// Locations of the vertex inputs a SPIR-V program reads (its Input variables
+// decorated with a Location; built-ins left out), ascending. Empty when the
+// code is not SPIR-V or declares none.
+std::vector<uint32_t> spirvInputLocations(std::span<const uint8_t> code);
+// The attributes of the mesh layout that a vertex program with this code
+// reads, for pipelines whose program ignores part of the vertex (depth only);
+// the stride stays kMeshVertexStride. Code that yields no locations (not
+// SPIR-V, or a placeholder) gets the whole layout.
+std::vector<rhi::VertexAttribute> meshVertexLayoutFor(std::span<const uint8_t> code);
 
 } // namespace zlvr::render

@@ -10,11 +10,13 @@
 
 #include "engine/render/Renderer.h"
 
+#include "engine/platform/Files.h"
 #include "engine/render/PipelineDescs.h"
 
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace zlvr::render {
 
@@ -32,32 +34,51 @@ const char* qualityName(Quality quality) {
 Renderer::Renderer(rhi::Device& dev) : device(&dev) {
     instanceBuffers.assign(device->framesInFlight(), PerFrameBuffer{});
     lightBuffers.assign(device->framesInFlight(), PerFrameBuffer{});
-    createShadowMaps();
-    createPipelines();
+    // A missing or broken shader file stops start-up with the device still
+    // alive: what was made up to the failure goes back before the exception
+    // leaves, so the device does not report it as left over.
+    try {
+        createShadowMaps();
+        createPipelines();
+    } catch (...) {
+        releaseGpuObjects();
+        throw;
+    }
     spdlog::info("Renderer listo (HDR, {} cascadas de sombras de {}px)", 3, settings.shadowMapSize);
 }
 
 Renderer::~Renderer() {
     device->waitIdle();
+    releaseGpuObjects();
+}
+
+void Renderer::releaseGpuObjects() {
     for (const MeshSlot& slot : meshes) {
         if (!slot.alive) continue;
         device->destroyBuffer(slot.vertexBuffer);
         device->destroyBuffer(slot.indexBuffer);
     }
-    for (Handle<rhi::PipelineTag> p :
-         {pipelines.mesh, pipelines.meshShadow, pipelines.meshInstanced, pipelines.shadowInstanced,
-          pipelines.skinnedInstanced, pipelines.shadowSkinned, pipelines.sky, pipelines.bloomDown, pipelines.bloomUp,
-          pipelines.ssao, pipelines.ssaoBlur, pipelines.composite, pipelines.tonemap}) {
-        device->destroyPipeline(p);
+    for (Handle<rhi::PipelineTag>* p :
+         {&pipelines.mesh, &pipelines.meshShadow, &pipelines.meshInstanced, &pipelines.shadowInstanced,
+          &pipelines.skinnedInstanced, &pipelines.shadowSkinned, &pipelines.sky, &pipelines.bloomDown,
+          &pipelines.bloomUp, &pipelines.ssao, &pipelines.ssaoBlur, &pipelines.composite, &pipelines.tonemap}) {
+        device->destroyPipeline(*p);
+        *p = {};
     }
-    for (const PerFrameBuffer& b : instanceBuffers) device->destroyBuffer(b.buffer);
-    for (const PerFrameBuffer& b : lightBuffers) device->destroyBuffer(b.buffer);
-    for (Handle<rhi::TextureTag> t : bloomChain) device->destroyTexture(t);
+    for (std::vector<PerFrameBuffer>* list : {&instanceBuffers, &lightBuffers}) {
+        for (PerFrameBuffer& b : *list) {
+            device->destroyBuffer(b.buffer);
+            b = PerFrameBuffer{};
+        }
+    }
+    for (Handle<rhi::TextureTag>& t : bloomChain) device->destroyTexture(std::exchange(t, {}));
     for (Handle<rhi::ShaderTag> s : shaders) device->destroyShader(s);
-    for (Handle<rhi::TextureTag> t : shadowMaps) device->destroyTexture(t);
-    for (Handle<rhi::TextureTag> t : {sceneHdr, sceneDepth, aoTarget, aoBlurTarget, atmosphereTarget}) {
-        device->destroyTexture(t);
+    shaders.clear();
+    for (Handle<rhi::TextureTag>& t : shadowMaps) device->destroyTexture(std::exchange(t, {}));
+    for (Handle<rhi::TextureTag>* t : {&sceneHdr, &sceneDepth, &aoTarget, &aoBlurTarget, &atmosphereTarget}) {
+        device->destroyTexture(std::exchange(*t, {}));
     }
+    postResult = {};
 }
 
 void Renderer::createShadowMaps() {
@@ -100,24 +121,32 @@ void Renderer::createPipelines() {
         return dev.createGraphicsPipeline(d);
     };
 
+    // Depth-only programs read little more than the position, and attributes
+    // a program does not read are fetched for nothing: each of them gets the
+    // part of the mesh layout its code reads, at the same stride.
+    auto depthOnly = [&](const char* file, uint32_t push, const char* name) {
+        const auto vs = load(dev, shaders, file, ShaderStage::Vertex);
+        rhi::GraphicsPipelineDesc d = shadowPipelineDesc();
+        d.vertexShader = vs;
+        d.attributes = meshVertexLayoutFor(readFile(basePath() / "shaders" / file));
+        d.vertexStride = kMeshVertexStride;
+        d.pushConstantSize = push;
+        d.name = name;
+        return dev.createGraphicsPipeline(d);
+    };
+
     {
         const auto vs = load(dev, shaders, "Mesh.vs.spv", ShaderStage::Vertex);
         const auto ps = load(dev, shaders, "Mesh.ps.spv", ShaderStage::Pixel);
         pipelines.mesh = meshPipeline(scenePipelineDesc(), vs, ps, 128, "Mesh");
     }
-    {
-        const auto vs = load(dev, shaders, "ShadowDepth.vs.spv", ShaderStage::Vertex);
-        pipelines.meshShadow = meshPipeline(shadowPipelineDesc(), vs, {}, 64, "MeshShadow");
-    }
+    pipelines.meshShadow = depthOnly("ShadowDepth.vs.spv", 64, "MeshShadow");
     {
         const auto vs = load(dev, shaders, "MeshInstanced.vs.spv", ShaderStage::Vertex);
         const auto ps = load(dev, shaders, "MeshInstanced.ps.spv", ShaderStage::Pixel);
         pipelines.meshInstanced = meshPipeline(scenePipelineDesc(), vs, ps, 64, "MeshInstanced");
     }
-    {
-        const auto vs = load(dev, shaders, "ShadowInstanced.vs.spv", ShaderStage::Vertex);
-        pipelines.shadowInstanced = meshPipeline(shadowPipelineDesc(), vs, {}, 80, "ShadowInstanced");
-    }
+    pipelines.shadowInstanced = depthOnly("ShadowInstanced.vs.spv", 80, "ShadowInstanced");
     {
         const auto vs = load(dev, shaders, "SkinnedInstanced.vs.spv", ShaderStage::Vertex);
         const auto ps = load(dev, shaders, "SkinnedInstanced.ps.spv", ShaderStage::Pixel);
@@ -125,10 +154,7 @@ void Renderer::createPipelines() {
         d.cull = rhi::CullMode::None;
         pipelines.skinnedInstanced = meshPipeline(d, vs, ps, 64, "SkinnedInstanced");
     }
-    {
-        const auto vs = load(dev, shaders, "ShadowSkinned.vs.spv", ShaderStage::Vertex);
-        pipelines.shadowSkinned = meshPipeline(shadowPipelineDesc(), vs, {}, 80, "ShadowSkinned");
-    }
+    pipelines.shadowSkinned = depthOnly("ShadowSkinned.vs.spv", 80, "ShadowSkinned");
     {
         const auto vs = load(dev, shaders, "Sky.vs.spv", ShaderStage::Vertex);
         const auto ps = load(dev, shaders, "Sky.ps.spv", ShaderStage::Pixel);

@@ -15,7 +15,8 @@
 // with a stale mesh handle are skipped. All calls on the main thread.
 //
 // Construction loads the 23 shader programs from <basePath>/shaders and
-// throws std::runtime_error when one is missing or invalid. Destruction waits
+// throws std::runtime_error when one is missing or invalid, after giving back
+// every GPU object it had made. Destruction waits
 // for the GPU and frees every GPU object the renderer made (features are
 // neither owned nor touched).
 
@@ -137,6 +138,10 @@ public:
     void updateFrameConstants(const CameraView& camera, double time);
 
 private:
+    // Destroys every GPU object the renderer holds (pipelines, shaders and
+    // targets also get null handles); for the destructor and for a
+    // constructor that fails part-way.
+    void releaseGpuObjects();
     const MeshSlot* meshSlot(MeshHandle mesh) const;
     void applyHighlight(Material& material) const;
     void createShadowMaps();

@@ -71,10 +71,6 @@ layout(set = 1, binding = 0, std140) uniform Frame {
     float fogEnabled;
 } frame;
 
-vec4 sampleRepeat(uint slot, vec2 uv) {
-    return texture(sampler2D(uTextures[nonuniformEXT(slot)], uSamplers[SAMPLER_REPEAT]), uv);
-}
-
 vec4 sampleClamp(uint slot, vec2 uv) {
     return textureLod(sampler2D(uTextures[nonuniformEXT(slot)], uSamplers[SAMPLER_CLAMP]), uv, 0.0);
 }
@@ -94,6 +90,27 @@ vec2 clipToUv(vec2 clip) { return vec2(clip.x * 0.5 + 0.5, 0.5 - clip.y * 0.5); 
 vec3 worldFromDepth(vec2 uv, float depth) {
     vec4 p = frame.invViewProj * vec4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, depth, 1.0);
     return p.xyz / p.w;
+}
+
+// Depth of one texel of a full-screen depth target, the texel clamped to the
+// screen. Half-resolution passes address texels by index: a half-resolution
+// pixel centre falls exactly on the border of four full-resolution texels,
+// where nearest sampling may pick either row from one pixel to the next.
+float fetchDepth(uint slot, ivec2 texel) {
+    ivec2 last = max(ivec2(frame.screenSize) - 1, ivec2(0));
+    return texelFetch(sampler2D(uTextures[nonuniformEXT(slot)], uSamplers[SAMPLER_NEAREST]),
+                      clamp(texel, ivec2(0), last), 0).r;
+}
+
+// View-space position (camera looking down -z) of a screen position with
+// reversed infinite depth `depth` > 0: the distance along the view is
+// near / depth. Taken from the projection alone, so it keeps its precision
+// far from the camera and far from the world origin, where a position through
+// the inverse view-projection drifts by centimetres from row to row.
+vec3 viewFromDepth(vec2 uv, float depth) {
+    float z = frame.projection[3][2] / depth;
+    vec2 ndc = vec2(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0);
+    return vec3(ndc.x * z / frame.projection[0][0], ndc.y * z / frame.projection[1][1], -z);
 }
 
 // Unit direction from the eye through a screen position (valid for sky pixels too).

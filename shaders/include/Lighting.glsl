@@ -18,6 +18,25 @@ struct Surface {
     vec3 emissive;
 };
 
+// [Textures] ------------------------------------------------------------------
+
+// Filtered, mipmapped, anisotropic lookup with the screen derivatives of `uv`;
+// call in uniform control flow. Anisotropic filtering divides the footprint's
+// long axis by its short one, and where `uv` does not change across the pixel
+// quad (a triangle whose three uvs coincide) that is 0 / 0: some drivers then
+// return NaN, which the bloom spreads into white discs. There, and only there,
+// the coordinate gets a sub-texel ramp of about 1e-6 per pixel, which gives
+// the footprint a finite shape and samples the finest level at `uv`.
+vec4 sampleRepeat(uint slot, vec2 uv) {
+    vec2 dx = dFdx(uv);
+    vec2 dy = dFdy(uv);
+    float shortAxis = min(dot(dx, dx), dot(dy, dy));
+    float longAxis = max(dot(dx, dx), dot(dy, dy));
+    bool usable = shortAxis > 1e-30 && longAxis < 1e30; // false for NaN too
+    vec2 ramp = usable ? vec2(0.0) : mod(gl_FragCoord.xy, 2.0) * 1e-6;
+    return texture(sampler2D(uTextures[nonuniformEXT(slot)], uSamplers[SAMPLER_REPEAT]), uv + ramp);
+}
+
 // [Shadows] ---------------------------------------------------------------
 
 const vec2 kPoisson[12] = vec2[](

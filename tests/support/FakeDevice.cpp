@@ -192,6 +192,8 @@ uint32_t FakeDevice::textureBindlessIndex(Handle<TextureTag> handle) {
 
 Handle<ShaderTag> FakeDevice::createShader(const ShaderDesc& desc) {
     checkShaderCode(desc);
+    if (desc.name && !failOnName.empty() && failOnName == desc.name)
+        throw std::runtime_error("Fallo simulado: " + failOnName);
     Shader s;
     s.stage = desc.stage;
     s.entryPoint = desc.entryPoint ? desc.entryPoint : "main";
@@ -208,6 +210,8 @@ Handle<PipelineTag> FakeDevice::createGraphicsPipeline(const GraphicsPipelineDes
     for (Handle<ShaderTag> s : {desc.vertexShader, desc.pixelShader}) {
         if (!s.isNull() && !shaders.get(s)) throw std::runtime_error("createGraphicsPipeline: shader inválido");
     }
+    if (desc.name && !failOnName.empty() && failOnName == desc.name)
+        throw std::runtime_error("Fallo simulado: " + failOnName);
     Pipeline p;
     p.desc = desc;
     p.desc.name = nullptr;

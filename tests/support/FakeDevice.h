@@ -188,6 +188,9 @@ public:
     uint32_t swapchainRebuilds = 0;
     uint32_t waitIdleCalls = 0;
     uint32_t lastDrawCalls = 0;
+    // Creating a shader or pipeline with this debug name throws "Fallo
+    // simulado: {name}", as a driver or a broken file would.
+    std::string failOnName;
     Handle<TextureTag> swapchain;
     CaptureCallback captureCallback;
 

@@ -12,9 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace zlvr::render {
@@ -47,8 +51,8 @@ class RendererGpu : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-        window = std::make_unique<Window>(WindowDesc{.title = "Prueba renderer", .width = int32_t(kWidth),
-                                                     .height = int32_t(kHeight)});
+        const glm::ivec2 size = windowSize();
+        window = std::make_unique<Window>(WindowDesc{.title = "Prueba renderer", .width = size.x, .height = size.y});
         errorsBefore = rhi::vulkan::validationErrorCount.load();
         device = rhi::createDevice(rhi::DeviceDesc{.backend = rhi::Backend::Vulkan, .validation = 1, .vsync = 0},
                                    *window);
@@ -62,11 +66,32 @@ protected:
         EXPECT_FALSE(log.contains("sin destruir")) << log.text();
     }
 
+    virtual glm::ivec2 windowSize() const { return {int(kWidth), int(kHeight)}; }
+
     // Screen pixel of a world point with this frame's camera.
     glm::ivec2 project(glm::vec3 p) const {
         const glm::vec4 c = renderer->frameConstants.viewProj * glm::vec4(p, 1.0f);
         const glm::vec2 ndc = glm::vec2(c) / c.w;
-        return {int((ndc.x * 0.5f + 0.5f) * float(kWidth)), int((0.5f - ndc.y * 0.5f) * float(kHeight))};
+        const glm::vec2 size = windowSize();
+        return {int((ndc.x * 0.5f + 0.5f) * size.x), int((0.5f - ndc.y * 0.5f) * size.y)};
+    }
+
+    // The last of three frames drawn with `queue` filling each frame's queues.
+    Image draw(const CameraView& camera, const std::function<void()>& queue) {
+        std::optional<Image> image;
+        for (int frame = 0; frame < 3; ++frame) {
+            queue();
+            if (frame == 2) {
+                device->setCaptureCallback([&](uint32_t w, uint32_t h, std::vector<uint8_t> px) {
+                    image = Image{w, h, std::move(px)};
+                });
+            }
+            EXPECT_TRUE(renderer->renderFrame(camera, 10.0, {}));
+        }
+        EXPECT_TRUE(image.has_value());
+        const glm::ivec2 size = windowSize();
+        return image.value_or(
+            Image{uint32_t(size.x), uint32_t(size.y), std::vector<uint8_t>(size_t(size.x) * size.y * 4)});
     }
 
     test::LogCapture log;
@@ -189,9 +214,169 @@ TEST_F(RendererGpu, SceneThroughEveryPassShowsSkyLightShadowAndGlow) {
     const glm::vec3 skinned = image->around(project({3.5f, 1.4f, 3.5f}));
     EXPECT_LT(skinned.b, 0.45f * skinned.g) << skinned.r << " " << skinned.g << " " << skinned.b;
 
+    // Depth-only programs are handed only the vertex attributes they read.
+    std::istringstream lines(log.text());
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(line.find("not consumed by vertex shader") != std::string::npos &&
+                     line.find("name = Shadow") != std::string::npos)
+            << line;
+    }
+
     renderer->destroyBuffer(character.skinBuffer);
     renderer->destroyBuffer(character.animationBuffer);
     EXPECT_EQ(device->stats().validationErrors, errorsBefore);
+}
+
+// Mean green level of a row between columns x0 and x1.
+float rowMean(const Image& image, int y, int x0, int x1) {
+    float sum = 0.0f;
+    for (int x = x0; x < x1; ++x) sum += image.at({x, y}).g;
+    return sum / float(x1 - x0);
+}
+
+// Larger than the first fixture: the occlusion pass works at half this size,
+// and the banding it once showed came from how its pixels fall on the depth
+// texels.
+class RendererGpuWide : public RendererGpu {
+protected:
+    glm::ivec2 windowSize() const override { return {800, 450}; }
+};
+
+TEST_F(RendererGpuWide, AmbientOcclusionLeavesFlatGroundAloneAndDarkensCreases) {
+    const int width = windowSize().x;
+    const int height = windowSize().y;
+    // Ground far larger than the view, a mid colour well below white, and a
+    // block standing on it; no fog, which would wash the occlusion out far away.
+    MeshData ground;
+    addBoxMinMax(ground, glm::vec3(-3000.0f, -1.0f, -3000.0f), glm::vec3(3000.0f, 0.0f, 3000.0f), 1.0f, 0.0f);
+    MeshData block;
+    addBoxMinMax(block, glm::vec3(-1.0f, 0.0f, -1.0f), glm::vec3(1.0f, 2.0f, 1.0f), 1.0f, 0.0f);
+    const MeshHandle groundMesh = renderer->createMesh(ground, "Suelo");
+    const MeshHandle blockMesh = renderer->createMesh(block, "Bloque");
+    Material matte;
+    matte.colour = glm::vec4(0.2f, 0.28f, 0.16f, 1.0f);
+    matte.roughness = 1.0f;
+    const glm::mat4 blockModel = glm::translate(glm::mat4(1.0f), glm::vec3(40.0f, 0.0f, -20.0f));
+    auto queue = [&] {
+        renderer->drawMesh(groundMesh, glm::mat4(1.0f), matte);
+        renderer->drawMesh(blockMesh, blockModel, matte);
+    };
+
+    // The park camera's overview: 230 m away, 24 degrees down, near plane 1 m,
+    // so the ground is seen at grazing angles up to the horizon.
+    CameraView overview;
+    overview.eye = glm::vec3(0.0f, 230.0f * std::sin(0.4189f), 230.0f * std::cos(0.4189f));
+    overview.nearPlane = 1.0f;
+    // Close to the block, with its foot in the middle of the view.
+    CameraView close;
+    close.eye = glm::vec3(40.0f, 4.0f, -8.0f);
+    close.target = glm::vec3(40.0f, 0.5f, -20.0f);
+
+    renderer->settings.fog = 0;
+    renderer->settings.ssao = 0;
+    const Image closePlain = draw(close, queue);
+    const Image overviewPlain = draw(overview, queue);
+    renderer->settings.ssao = 1;
+    const Image overviewAo = draw(overview, queue);
+    const int horizon = project({0.0f, 0.0f, -1.0e5f}).y;
+    const Image closeAo = draw(close, queue);
+    ASSERT_TRUE(writePng(std::filesystem::path(ZLVR_TEST_TMP) / "renderer_ao_overview.png", overviewAo.width,
+                         overviewAo.height, overviewAo.pixels));
+
+    // Rows of open ground (left of the block) come out the same with and
+    // without occlusion: no bands, however far and flat the ground.
+    for (int y = std::max(0, horizon + 2); y < height; ++y) {
+        const float with = rowMean(overviewAo, y, 0, width / 3);
+        const float without = rowMean(overviewPlain, y, 0, width / 3);
+        ASSERT_NEAR(with, without, 1.5f) << "fila " << y;
+    }
+
+    // The ground at the foot of the block's near face darkens; the open
+    // ground beside it does not.
+    const glm::ivec2 foot = project({40.0f, 0.0f, -18.85f});
+    const glm::ivec2 open = project({46.0f, 0.0f, -14.0f});
+    EXPECT_LT(lum(closeAo.around(foot)), 0.85f * lum(closePlain.around(foot)))
+        << lum(closeAo.around(foot)) << " vs " << lum(closePlain.around(foot));
+    EXPECT_NEAR(lum(closeAo.around(open)), lum(closePlain.around(open)), 2.0f);
+}
+
+// A uniform RGBA8 texture with a full mip chain.
+Handle<rhi::TextureTag> plainTexture(rhi::Device& device, rhi::Format format, glm::u8vec4 texel, const char* name) {
+    constexpr uint32_t kSide = 64;
+    std::vector<uint8_t> texels;
+    for (uint32_t i = 0; i < kSide * kSide; ++i) texels.insert(texels.end(), {texel.r, texel.g, texel.b, texel.a});
+    const auto t = device.createTexture(
+        {.width = kSide, .height = kSide, .mipLevels = 7, .format = format, .usage = rhi::TextureUsage::Sampled,
+         .name = name});
+    device.uploadTexture(t, texels);
+    return t;
+}
+
+TEST_F(RendererGpu, TrianglesWithOneUvShadeLikeTexturedNeighbours) {
+    // Discs facing the camera; in one every vertex has the same uv, so the
+    // texture coordinate has no screen derivatives, in the other the uvs
+    // spread over the texture. With a uniform colour texture and a flat
+    // surface map, both must look the same, drawn singly and instanced.
+    auto disc = [](bool oneUv) {
+        MeshData m;
+        const uint32_t sides = 24;
+        auto uv = [&](float x, float y) { return oneUv ? glm::vec2(0.3f, 0.6f) : glm::vec2(x, y) * 0.5f + 0.5f; };
+        m.vertices.push_back(Vertex{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, uv(0.0f, 0.0f)});
+        for (uint32_t i = 0; i <= sides; ++i) {
+            const float a = 6.2831853f * float(i) / float(sides);
+            m.vertices.push_back(Vertex{{std::cos(a), std::sin(a), 0.0f}, {0.0f, 0.0f, 1.0f},
+                                        uv(std::cos(a), std::sin(a))});
+        }
+        for (uint32_t i = 0; i < sides; ++i) m.indices.insert(m.indices.end(), {0u, i + 1, i + 2});
+        return m;
+    };
+    MeshData wall;
+    addBoxMinMax(wall, glm::vec3(-40.0f, -40.0f, -13.0f), glm::vec3(40.0f, 40.0f, -12.0f), 1.0f, 0.0f);
+    const MeshHandle oneUvMesh = renderer->createMesh(disc(true), "Disco de un uv");
+    const MeshHandle spreadMesh = renderer->createMesh(disc(false), "Disco");
+    const MeshHandle wallMesh = renderer->createMesh(wall, "Pared");
+    const auto colour = plainTexture(*device, rhi::Format::RGBA8Srgb, {200, 120, 60, 255}, "Color");
+    const auto surface = plainTexture(*device, rhi::Format::RGBA8Unorm, {128, 128, 150, 255}, "Relieve");
+    Material textured;
+    textured.colourTexture = colour;
+    textured.surfaceTexture = surface;
+    Material grey;
+    grey.colour = glm::vec4(0.18f, 0.18f, 0.18f, 1.0f);
+
+    CameraView camera;
+    camera.eye = glm::vec3(0.0f, 0.0f, 9.0f);
+    camera.target = glm::vec3(0.0f);
+    const glm::vec3 singleAt(-2.5f, 1.2f, 0.0f), instancedAt(2.5f, 1.2f, 0.0f), below(0.0f, -2.4f, 0.0f);
+    const std::array<InstanceData, 1> oneUvRecord{InstanceData{glm::translate(glm::mat4(1.0f), instancedAt),
+                                                               glm::vec4(1.0f)}};
+    const std::array<InstanceData, 1> spreadRecord{InstanceData{glm::translate(glm::mat4(1.0f), instancedAt + below),
+                                                                glm::vec4(1.0f)}};
+    renderer->settings.ssao = 0; // no occlusion halo on the wall behind
+    const Image image = draw(camera, [&] {
+        renderer->drawMesh(wallMesh, glm::mat4(1.0f), grey);
+        renderer->drawMesh(oneUvMesh, glm::translate(glm::mat4(1.0f), singleAt), textured);
+        renderer->drawMesh(spreadMesh, glm::translate(glm::mat4(1.0f), singleAt + below), textured);
+        renderer->drawInstanced(oneUvMesh, oneUvRecord, textured, true);
+        renderer->drawInstanced(spreadMesh, spreadRecord, textured, true);
+    });
+    ASSERT_TRUE(writePng(std::filesystem::path(ZLVR_TEST_TMP) / "renderer_one_uv.png", image.width, image.height,
+                         image.pixels));
+
+    // The two sit at different places in the view, so their sky reflections
+    // differ a little; the fault this guards against gave a pale grey disc.
+    for (const glm::vec3& at : {singleAt, instancedAt}) {
+        const glm::vec3 oneUv = image.around(project(at));
+        const glm::vec3 spread = image.around(project(at + below));
+        for (const glm::vec3& c : {oneUv, spread}) EXPECT_GT(c.r, c.b + 60.0f) << c.r << " " << c.b; // orange
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(oneUv[c], spread[c], 20.0f) << "canal " << c << " en x " << at.x;
+    }
+    // Nothing blooms out of the discs onto the wall between them.
+    const glm::vec3 gap = image.around(project({0.0f, 1.2f, -12.0f}));
+    const glm::vec3 farWall = image.around(project({0.0f, 4.5f, -12.0f}));
+    EXPECT_LT(lum(gap), lum(farWall) + 25.0f) << lum(gap) << " vs " << lum(farWall);
+    device->destroyTexture(colour);
+    device->destroyTexture(surface);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -69,8 +71,18 @@ TEST(RendererSetup, PipelinesMatchTheirPasses) {
         } else {
             EXPECT_EQ(p->desc.depthTest, 0);
         }
-        EXPECT_EQ(p->desc.attributes.size(), c.meshInput ? 3u : 0u);
         EXPECT_EQ(p->desc.vertexStride, c.meshInput ? 32u : 0u);
+        if (!c.meshInput || c.pixelStage) {
+            EXPECT_EQ(p->desc.attributes.size(), c.meshInput ? 3u : 0u);
+        } else {
+            // Depth only: the part of the mesh layout its program reads, the position at least.
+            ASSERT_FALSE(p->desc.attributes.empty());
+            EXPECT_EQ(p->desc.attributes[0].location, 0u);
+            for (const rhi::VertexAttribute& a : p->desc.attributes) {
+                ASSERT_LT(a.location, 3u);
+                EXPECT_EQ(a.offset, meshVertexLayout()[a.location].offset);
+            }
+        }
         EXPECT_FALSE(p->desc.vertexShader.isNull());
         EXPECT_EQ(p->desc.pixelShader.isNull(), !c.pixelStage);
         if (c.depth == d32 && c.colour.empty()) {
@@ -84,6 +96,48 @@ TEST(RendererSetup, PipelinesMatchTheirPasses) {
     EXPECT_EQ(layout[1].offset, 12u);
     EXPECT_EQ(layout[2].format, rhi::VertexFormat::Float2);
     EXPECT_EQ(layout[2].offset, 24u);
+}
+
+// A minimal SPIR-V module as words: header, then instructions.
+struct SpirvWords {
+    std::vector<uint32_t> words{0x07230203u, 0x00010600u, 0u, 100u, 0u};
+    void op(uint32_t opcode, std::initializer_list<uint32_t> operands) {
+        words.push_back(uint32_t(operands.size() + 1) << 16 | opcode);
+        words.insert(words.end(), operands);
+    }
+    std::vector<uint8_t> bytes() const {
+        std::vector<uint8_t> b(words.size() * 4);
+        std::memcpy(b.data(), words.data(), b.size());
+        return b;
+    }
+};
+
+TEST(RendererSetup, DepthOnlyLayoutsHoldWhatTheProgramReads) {
+    constexpr uint32_t kDecorate = 71, kVariable = 59, kLocation = 30, kBuiltIn = 11, kInput = 1, kOutput = 3;
+    SpirvWords m;
+    m.op(kDecorate, {10, kLocation, 2}); // input uv
+    m.op(kDecorate, {11, kLocation, 0}); // input position
+    m.op(kDecorate, {12, kBuiltIn, 42}); // gl_VertexIndex
+    m.op(kDecorate, {13, kLocation, 1}); // an output, not an input
+    m.op(kVariable, {5, 10, kInput});
+    m.op(kVariable, {5, 11, kInput});
+    m.op(kVariable, {6, 12, kInput});
+    m.op(kVariable, {5, 13, kOutput});
+    EXPECT_EQ(spirvInputLocations(m.bytes()), (std::vector<uint32_t>{0, 2}));
+    const std::vector<rhi::VertexAttribute> layout = meshVertexLayoutFor(m.bytes());
+    ASSERT_EQ(layout.size(), 2u);
+    EXPECT_EQ(layout[1].location, 2u);
+    EXPECT_EQ(layout[1].offset, 24u);
+
+    // Anything that does not read as SPIR-V keeps the whole layout.
+    SpirvWords cut = m;
+    cut.words[cut.words.size() - 4] = 9u << 16 | kVariable; // runs past the end
+    const std::vector<std::vector<uint8_t>> unreadable{{}, std::vector<uint8_t>(64, 0), cut.bytes(),
+                                                       SpirvWords{}.bytes()};
+    for (const auto& code : unreadable) {
+        EXPECT_TRUE(spirvInputLocations(code).empty());
+        EXPECT_EQ(meshVertexLayoutFor(code).size(), 3u);
+    }
 }
 
 TEST(RendererSetup, LoadsEveryShaderOnceAndLogsTheShadowSet) {
@@ -210,6 +264,24 @@ TEST(RendererSetup, DestructionFreesEveryObjectItMade) {
     EXPECT_GT(f.device.liveObjects(), 40u);
     f.renderer.reset();
     EXPECT_EQ(f.device.liveObjects(), 0u);
+}
+
+TEST(RendererSetup, FailedConstructionGivesBackWhatItMade) {
+    // A failure at the first, a middle and the last object of the set-up.
+    for (const char* failing : {"Mesh.vs.spv", "ShadowInstanced", "SSAO.ps.spv", "Tonemap"}) {
+        SCOPED_TRACE(failing);
+        test::ensureShaderFiles(test::rendererShaderFiles());
+        rhi::FakeDevice device(1600, 900);
+        device.failOnName = failing;
+        try {
+            Renderer renderer(device);
+            ADD_FAILURE() << "no falló";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Fallo simulado: ") + failing);
+        }
+        EXPECT_EQ(device.destroyedTextures.size(), 3u); // the shadow maps, made first
+        EXPECT_EQ(device.liveObjects(), 0u);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "app/ByteReader.h"
 #include "engine/platform/Files.h"
+#include "guests/GuestsSection.h"
 
 #include <fmt/format.h>
 #include <zstd.h>

@@ -13,7 +13,7 @@ TEST(ParkState, NewParkDefaults) {
     EXPECT_EQ(park.plants.cellsPerSide, 33);
     EXPECT_EQ(park.water.revision, 1u);
     EXPECT_EQ(park.guests.money, 50000.0f);
-    EXPECT_EQ(park.guests.prices[8], 12.0f);
+    EXPECT_EQ(park.guests.souvenirPrice, 12.0f);
     EXPECT_EQ(park.guests.maxGuests, 1500u);
     EXPECT_EQ(park.time.hour, 11.0f);
     EXPECT_EQ(park.modelBaseId, 0u);

@@ -10,6 +10,7 @@
 #include "app/ByteReader.h"
 #include "engine/platform/Files.h"
 #include "guests/GuestsSection.h"
+#include "management/ManagementSection.h"
 
 #include <fmt/format.h>
 #include <zstd.h>

@@ -57,7 +57,10 @@ glm::vec3 readPosition(ByteReader& reader, const char* damaged) {
 void writeManagementSection(const ManagementState& state, std::vector<uint8_t>& out) {
     appendU32(out, kManagementSectionVersion);
 
-    appendU64(out, state.litter.count);
+    // Counted from the slots themselves, so the count always matches the
+    // items that follow it.
+    appendU64(out, uint64_t(std::count_if(state.litter.items.begin(), state.litter.items.end(),
+                                          [](const LitterItem& item) { return item.alive != 0; })));
     for (const LitterItem& item : state.litter.items) {
         if (!item.alive) continue;
         appendFloat(out, item.x);

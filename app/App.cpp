@@ -139,8 +139,9 @@ App::App(const AppOptions& opts) : options(opts) {
              coasterTool.get(), waterTool.get(), parkTool.get()};
 
     buildTool->lockedPieceHint = [this](uint16_t piece) -> std::string {
-        if (management::isPieceUnlocked(park.management, piece)) return {};
-        return fmt::format("Investiga «{}» en Parque (M) → Investigación", management::researchForPiece(piece).name);
+        const std::optional<management::ResearchItem> item = management::researchForPiece(piece);
+        if (!item || management::isPieceUnlocked(park.management, piece)) return {};
+        return fmt::format("Investiga «{}» en Parque (M) → Investigación", management::researchItemName(*item));
     };
     coasterTool->rideAlong = [this](uint64_t ride) { enterRideView(ride); };
     auto destinationOf = [this](uint64_t ride) -> const guests::Destination* {
@@ -225,8 +226,7 @@ guests::RideRuntimeInfo App::rideRuntimeInfo(uint64_t ride) {
     guests::RideRuntimeInfo info;
     const coasters::CoasterRuntime* rt = rideSystem->runtime(ride);
     if (!rt) return info;
-    const auto& upkeep = park.management.rideUpkeep;
-    const bool broken = ride < upkeep.size() && upkeep[ride].broken;
+    const bool broken = park.management.isRideBroken(ride);
     info.operating = rt->running && !broken;
     if (rt->gates.valid) {
         info.hasGates = 1;

@@ -112,7 +112,7 @@ void App::tick(double dtIn) {
         managementSystem->update(dt);
     }
 
-    auto& messages = park.management.pendingMessages;
+    auto& messages = park.management.messages;
     if (!messages.empty()) {
         statusText = messages.back();
         statusWarning = statusText.size() >= 7 && statusText.find("Avería") != std::string::npos;

@@ -9,6 +9,8 @@
 
 #include "app/ByteReader.h"
 #include "engine/platform/Files.h"
+#include "guests/GuestsSection.h"
+#include "management/ManagementSection.h"
 
 #include <fmt/format.h>
 #include <zstd.h>

@@ -1,8 +1,9 @@
 #pragma once
 // Staff, breakdowns, research and wages.
 //
-// Stand-in until management lands: nothing happens over time, and every
-// piece is available.
+// Stand-in until management lands: nothing happens over time.
+
+#include "management/ManagementState.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,15 +14,6 @@ namespace zlvr::coasters { struct CoasterStore; }
 namespace zlvr::guests { struct GuestPopulation; class GuestSystem; }
 
 namespace zlvr::management {
-
-struct ManagementState;
-
-struct ResearchItem {
-    std::string name;
-};
-
-inline bool isPieceUnlocked(const ManagementState&, uint16_t piece) { return true; }
-inline ResearchItem researchForPiece(uint16_t piece) { return {}; }
 
 class ManagementSystem {
 public:

@@ -13,7 +13,7 @@ TEST(ParkState, NewParkDefaults) {
     EXPECT_EQ(park.plants.cellsPerSide, 33);
     EXPECT_EQ(park.water.revision, 1u);
     EXPECT_EQ(park.guests.money, 50000.0f);
-    EXPECT_EQ(park.guests.prices[8], 12.0f);
+    EXPECT_EQ(park.guests.souvenirPrice, 12.0f);
     EXPECT_EQ(park.guests.maxGuests, 1500u);
     EXPECT_EQ(park.time.hour, 11.0f);
     EXPECT_EQ(park.modelBaseId, 0u);
@@ -50,7 +50,7 @@ TEST(ParkState, ReplaceWithMovesContentsIntoTheSameObjects) {
     read.guests.gates.push_back({7});
     read.guests.money = 12.5f;
     read.time.hour = 3.0f;
-    read.management.pendingMessages = {"hola"};
+    read.management.messages = {"hola"};
     read.modelBaseId = 50;
     read.modelFiles = {"a.glb"};
     read.water.addPool(water::Pool{});
@@ -70,7 +70,7 @@ TEST(ParkState, ReplaceWithMovesContentsIntoTheSameObjects) {
     ASSERT_EQ(live.guests.gates.size(), 1u);
     EXPECT_EQ(live.guests.money, 12.5f);
     EXPECT_EQ(live.time.hour, 3.0f);
-    EXPECT_EQ(live.management.pendingMessages.size(), 1u);
+    EXPECT_EQ(live.management.messages.size(), 1u);
     EXPECT_EQ(live.modelBaseId, 50u);
     EXPECT_EQ(live.modelFiles, std::vector<std::string>{"a.glb"});
     EXPECT_EQ(live.water.pools.size(), 1u);

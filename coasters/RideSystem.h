@@ -1,9 +1,10 @@
 #pragma once
 // The run-time side of all rides: per-ride state, tick and drawing.
 //
-// Stand-in until the rides land: no ride has run-time state, nothing is
-// picked, ticked or drawn. The records below carry the fields the rest of the
-// program reads, so their callers are already written against them.
+// Track paths, trains, slide swimmers and flat-ride cycles are the real ones
+// (their own headers). The ride system itself is still a stand-in: it builds
+// no run-time state, and nothing is picked, ticked or drawn through it; the
+// records below carry the fields the rest of the program reads.
 
 #include "coasters/CoasterStore.h"
 #include "coasters/FlatRide.h"

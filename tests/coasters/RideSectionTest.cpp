@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -191,6 +192,22 @@ TEST(RideSection, DamagedSectionsFailWithTheirMessage) {
         {"cut name", withName(4), "Datos incompletos"},
     };
     for (const Case& c : cases) EXPECT_EQ(failure(c.bytes), c.message) << c.what;
+}
+
+TEST(RideSection, UnreadableBlendDistanceFallsBackToTheDefault) {
+    std::vector<uint8_t> bytes;
+    appendU32(bytes, 1);
+    appendCore(bytes, true, 0, "a", 5, {0, 1});
+    appendU8(bytes, 1);
+    for (int i = 0; i < 7; ++i) appendU8(bytes, 4);
+    for (int i = 0; i < 11; ++i) appendU8(bytes, 0);
+    appendFloat(bytes, std::nanf(""));
+    appendU32(bytes, 1);
+    appendU32(bytes, 1);
+    for (float v : {0.0f, 2.0f, 0.0f}) appendFloat(bytes, v);
+    const Coaster r = read(bytes).at(0);
+    EXPECT_EQ(r.blendDistance, 16.0f);
+    EXPECT_EQ(r.offsetAt(12.0f), glm::vec3(0, 2, 0));
 }
 
 TEST(RideSection, LongestNameIsAccepted) {

@@ -182,6 +182,17 @@ TEST(Train, StandingStillOutsideZonesStallsUnlessHeld) {
     EXPECT_NEAR(free.lateralG, 0.0f, 1e-6f);
 }
 
+TEST(Train, EmptyStepChangesNothing) {
+    const TrackPath path = levelPath(100);
+    Train t = runningTrain(path, 50, 5.0f);
+    t.step(path, 0.0f);
+    EXPECT_EQ(t.speed, 5.0f);
+    EXPECT_EQ(t.distance, 50.0f);
+    EXPECT_EQ(t.verticalG, 1.0f);
+    t.step(TrackPath{}, 0.1f);
+    EXPECT_EQ(t.distance, 50.0f);
+}
+
 // Station, chain lift, drop, two half turns back and a closing stretch.
 Coaster circuit() {
     Coaster ride = rideOf({0, 2, 9, 13, 11, 13, 18, 1, 1, 18}, {1, 2, 3});

@@ -1,3 +1,4 @@
+#include "app/ParkFile.h"
 #include "coasters/CoasterStore.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +284,25 @@ TEST(RideSection, RoundTripKeepsLiveRidesAndDropsDeletedOnes) {
     EXPECT_EQ(back[1].kind, FlatRide);
     EXPECT_EQ(back[1].flatType, 5);
     EXPECT_EQ(back[1].name, "Torre");
+}
+
+TEST(RideSection, ParkFileRenumbersRidesAfterADeletionAndRestamps) {
+    ParkState saved{3, 1.0f};
+    for (const char* name : {"Uno", "Dos", "Tres"}) {
+        Coaster ride;
+        ride.name = name;
+        saved.coasters.add(ride);
+    }
+    saved.coasters.coasters[1].exists = 0;
+    const std::vector<uint8_t> file = serializePark(saved);
+
+    ParkState live{3, 1.0f};
+    live.coasters.changeCounter = 40;
+    deserializePark(live, file);
+    ASSERT_EQ(live.coasters.coasters.size(), 2u);
+    EXPECT_EQ(live.coasters.coasters[1].name, "Tres");
+    EXPECT_EQ(live.coasters.coasters[0].version, 41u);
+    EXPECT_EQ(live.coasters.coasters[1].version, 42u);
 }
 
 } // namespace

@@ -61,8 +61,12 @@ TEST(SlideState, SwimmerOnTheLevelSlowsStopsAndIsRemovedUncounted) {
         slide.tick(path, kDt);
         if (slide.sliders.empty()) break;
         stillFor = slide.sliders[0].slowTimer;
-        if (stillFor > 3.0f + kDt) EXPECT_EQ(slide.riderStuck, 1);
-        if (stillFor < 3.0f) EXPECT_EQ(slide.riderStuck, 0);
+        if (stillFor > 3.0f + kDt) {
+            EXPECT_EQ(slide.riderStuck, 1);
+        }
+        if (stillFor < 3.0f) {
+            EXPECT_EQ(slide.riderStuck, 0);
+        }
         sawStuck |= slide.riderStuck != 0;
     }
     EXPECT_TRUE(slide.sliders.empty());

@@ -144,7 +144,9 @@ TEST(TrackPath, OffsetsMoveTheirPieceButNeverTheStation) {
 
     const TrackPath path = buildTrackPath(ride);
     for (const TrackSample& s : path.samples)
-        if (s.piece == 0) EXPECT_EQ(s.position.y, 0.0f);
+        if (s.piece == 0) {
+            EXPECT_EQ(s.position.y, 0.0f);
+        }
     EXPECT_NEAR(path.samples[4 * 10].position.y, 2.0f, 1e-5f);
     EXPECT_NEAR(path.endCursor.position.y, ride.offsetAt(28.0f).y, 1e-6f);
     // The frame tilts with the ramp and distances follow the moved points.

@@ -99,8 +99,9 @@ TEST(Train, StationBrakesAndEndsTheLapNearItsEnd) {
     int steps = 0;
     while (t.state != Loading && steps++ < 5000) {
         t.step(path, 1.0f / 60.0f);
-        if (t.state != Loading && t.distance > 100.5f && previous > 2.6f)
+        if (t.state != Loading && t.distance > 100.5f && previous > 2.6f) {
             EXPECT_LE((t.speed - previous) * 60.0f, -4.0f + 1e-3f);
+        }
         previous = t.speed;
     }
     ASSERT_EQ(t.state, Loading);

@@ -172,6 +172,8 @@ TEST(TrackPath, WrapAndFrameQueries) {
     const TrackPath open = straightPath(100, false);
     EXPECT_FLOAT_EQ(closed.wrapDistance(-1.0f), 99.0f);
     EXPECT_FLOAT_EQ(closed.wrapDistance(250.0f), 50.0f);
+    // A hair below zero rounds to the length itself, which is the start again.
+    EXPECT_EQ(closed.wrapDistance(-1e-6f), 0.0f);
     EXPECT_EQ(open.wrapDistance(-1.0f), 0.0f);
     EXPECT_EQ(open.wrapDistance(130.0f), 100.0f);
     EXPECT_EQ(TrackPath{}.wrapDistance(5.0f), 0.0f);

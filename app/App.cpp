@@ -246,11 +246,11 @@ guests::RideRuntimeInfo App::rideRuntimeInfo(uint64_t ride) {
     case coasters::FlatRide: {
         info.firstTrainState = rt->flat.running;
         info.firstTrainLaps = rt->flat.cycles;
-        const coasters::FlatRideInfo row = coasters::flatRideInfo(std::min<uint8_t>(rt->flat.type, 6));
+        const coasters::FlatRideInfo& row = coasters::flatRideInfo(rt->flat.type);
         info.excitement = row.excitement;
         info.intensity = row.intensity;
         info.nausea = row.nausea;
-        info.capacity = row.ridersPerCycle;
+        info.capacity = row.riders;
         break;
     }
     case coasters::RollerCoaster:
@@ -258,20 +258,20 @@ guests::RideRuntimeInfo App::rideRuntimeInfo(uint64_t ride) {
         if (!rt->trains.empty()) {
             const coasters::Train& first = rt->trains.front();
             info.firstTrainState = first.state;
-            info.firstTrainLaps = first.laps;
+            info.firstTrainLaps = first.lastLap.laps;
             for (size_t t = 1; t < rt->trains.size(); ++t)
-                info.otherTrains.push_back({rt->trains[t].state, rt->trains[t].laps});
-            if (first.laps >= 1) {
-                info.excitement = first.lastExcitement;
-                info.intensity = first.lastIntensity;
+                info.otherTrains.push_back({rt->trains[t].state, int32_t(rt->trains[t].lastLap.laps)});
+            if (first.lastLap.laps >= 1) {
+                info.excitement = first.lastLap.excitement;
+                info.intensity = first.lastLap.intensity;
             }
         }
         break;
     default: {
-        info.dispatchInterval = rt->slide.dispatchInterval;
-        const coasters::SlideStats& s = rt->slide.stats;
-        if (s.finished > 0) {
-            info.excitement = std::clamp(s.topSpeed * 3.6f / 15.0f + s.maxLeanDegrees / 20.0f, 1.0f, 9.0f);
+        info.dispatchInterval = rt->slide.spawnInterval;
+        const coasters::SlideState& s = rt->slide;
+        if (s.finishedCount > 0) {
+            info.excitement = std::clamp(s.maxSpeed * 3.6f / 15.0f + s.maxLeanDegrees / 20.0f, 1.0f, 9.0f);
             info.intensity = std::clamp((s.maxVerticalG - 1.0f) * 1.5f + s.maxLateralG * 2.5f + 1.0f, 1.0f, 9.0f);
         }
         break;

@@ -75,7 +75,7 @@ bool App::render(double alpha) {
     {
         std::vector<glm::vec2> footprints;
         uint64_t h = 0x14650fb0739d0383ull;
-        for (uint64_t ride = 0; ride < park.coasters.rides.size(); ++ride) {
+        for (uint64_t ride = 0; ride < park.coasters.coasters.size(); ++ride) {
             const coasters::CoasterRuntime* rt = rideSystem->runtime(ride);
             if (!rt || !rt->queue) continue;
             for (const glm::vec3& p : rt->queue->footprint) {

@@ -185,8 +185,8 @@ void App::startMotorbike(uint64_t ride) {
     }
     bikeRide = ride;
     onBike = 1;
-    const bool known = ride < park.coasters.rides.size() && park.coasters.rides[ride].exists;
-    const std::string name = known ? park.coasters.rides[ride].name : "el circuito";
+    const bool known = ride < park.coasters.coasters.size() && park.coasters.coasters[ride].exists;
+    const std::string name = known ? park.coasters.coasters[ride].name : "el circuito";
     setStatus(fmt::format("En la moto de {}: W acelerar, S frenar, A/D girar, Espacio saltar, en el aire W/S mueven "
                           "el morro. E o Esc para bajarte",
                           name),
@@ -195,7 +195,7 @@ void App::startMotorbike(uint64_t ride) {
 
 bool App::updateMotorbike(float dt, bool uiWantsKeyboard) {
     const coasters::CoasterRuntime* rt = rideSystem->runtime(bikeRide);
-    const bool exists = bikeRide < park.coasters.rides.size() && park.coasters.rides[bikeRide].exists;
+    const bool exists = bikeRide < park.coasters.coasters.size() && park.coasters.coasters[bikeRide].exists;
     if (!rt || rt->kind != coasters::MotorbikeCircuit || !exists) {
         leaveMotorbike();
         return false;
@@ -323,8 +323,8 @@ void App::drawWalkHud() {
 
     const std::vector<NearbyRide> near = ridesNear(walker.feet);
     if (const std::optional<uint64_t> bike = rideSystem->nearestIdleBike(walker.feet, 4.0f)) {
-        const bool known = *bike < park.coasters.rides.size() && park.coasters.rides[*bike].exists;
-        const std::string name = known ? park.coasters.rides[*bike].name : "este circuito";
+        const bool known = *bike < park.coasters.coasters.size() && park.coasters.coasters[*bike].exists;
+        const std::string name = known ? park.coasters.coasters[*bike].name : "este circuito";
         ImGui::PushFont(nullptr, ImGui::GetFontSize() * 1.3f);
         ImGui::TextColored(ImVec4(1.0f, 0.78f, 0.35f, 1.0f), "Pulsa E para coger la moto de %s", name.c_str());
         ImGui::PopFont();

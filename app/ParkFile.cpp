@@ -155,8 +155,8 @@ void readChunk(uint32_t tag, ByteReader& reader, ParkState& park, bool& sawTerra
     case kTagPaths: park.paths = paths::readPathSection(reader); break;
     case kTagObjects: park.objects = buildings::readObjectSection(reader); break;
     case kTagPlants: park.plants = vegetation::PlantStore::read(reader, ParkState::kWorldSize); break;
-    case kTagRides: park.coasters.rides = coasters::readRides(reader, true); break;
-    case kTagRidesOld: park.coasters.rides = coasters::readRides(reader, false); break;
+    case kTagRides: park.coasters.coasters = coasters::readRides(reader, true); break;
+    case kTagRidesOld: park.coasters.coasters = coasters::readRides(reader, false); break;
     case kTagWater: park.water = water::WaterParkStore::read(reader, true); break;
     case kTagWaterOld: park.water = water::WaterParkStore::read(reader, false); break;
     case kTagGuests: park.guests = guests::readGuestsSection(reader); break;

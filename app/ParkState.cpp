@@ -26,8 +26,8 @@ void ParkState::replaceWith(ParkState& read) {
 
     plants.assign(read.plants);
 
-    coasters.rides = std::move(read.coasters.rides);
-    for (coasters::Coaster& ride : coasters.rides) ride.version = ++coasters.changeCounter;
+    coasters.coasters = std::move(read.coasters.coasters);
+    for (coasters::Coaster& ride : coasters.coasters) ride.version = ++coasters.changeCounter;
 
     water.assign(read.water);
     guests = std::move(read.guests);

@@ -49,7 +49,7 @@ void markEdges(OccupancyGrid& grid, const std::vector<coasters::GroundEdge>& edg
 
 uint64_t rideRecordsHash(const coasters::CoasterStore& rides) {
     uint64_t h = 0;
-    for (const coasters::Coaster& c : rides.rides) h = h * 1099511628211ull + (c.exists ? 1u : 0u) + c.version;
+    for (const coasters::Coaster& c : rides.coasters) h = h * 1099511628211ull + (c.exists ? 1u : 0u) + c.version;
     return h;
 }
 
@@ -70,12 +70,12 @@ void fillWalkObstacles(OccupancyGrid& grid, const terrain::TerrainGrid& terrain,
         else if (p.species == 5) grid.markDisc({p.x, p.z}, p.scale * 0.6f);
     }
 
-    for (uint64_t i = 0; i < rides.rides.size(); ++i) {
-        const coasters::Coaster& ride = rides.rides[i];
+    for (uint64_t i = 0; i < rides.coasters.size(); ++i) {
+        const coasters::Coaster& ride = rides.coasters[i];
         if (!ride.exists) continue;
         if (ride.kind == coasters::FlatRide) {
-            const coasters::FlatRideInfo info = coasters::flatRideInfo(std::min<uint8_t>(ride.flatRideType, 6));
-            grid.markDisc({ride.stationX, ride.stationZ}, 0.9f * info.footprintRadius);
+            const coasters::FlatRideInfo& info = coasters::flatRideInfo(ride.flatType);
+            grid.markDisc({ride.station.x, ride.station.z}, 0.9f * info.radius);
             continue;
         }
         const coasters::CoasterRuntime* rt = runtime ? runtime(i) : nullptr;

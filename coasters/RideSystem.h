@@ -1,11 +1,16 @@
 #pragma once
 // The run-time side of all rides: per-ride state, tick and drawing.
 //
-// Stand-in until the rides land: no ride has run-time state, nothing is
-// picked, ticked or drawn. The records below carry the fields the rest of the
-// program reads, so their callers are already written against them.
+// Track paths, trains, slide swimmers and flat-ride cycles are the real ones
+// (their own headers). The ride system itself is still a stand-in: it builds
+// no run-time state, and nothing is picked, ticked or drawn through it; the
+// records below carry the fields the rest of the program reads.
 
 #include "coasters/CoasterStore.h"
+#include "coasters/FlatRide.h"
+#include "coasters/SlideState.h"
+#include "coasters/TrackPath.h"
+#include "coasters/Train.h"
 #include "engine/render/CameraView.h"
 
 #include <algorithm>
@@ -23,92 +28,13 @@ namespace zlvr::water { class WaterRenderer; }
 
 namespace zlvr::coasters {
 
-struct TrackSample {
-    glm::vec3 position{0.0f};
-    glm::vec3 up{0.0f, 1.0f, 0.0f};
-    float distance = 0.0f;  // along the path; the last sample's is the length
-};
+struct CoasterRuntime;
 
-struct TrackFrame {
-    glm::vec3 position{0.0f};
-    glm::vec3 forward{0.0f, 0.0f, 1.0f};
-    glm::vec3 up{0.0f, 1.0f, 0.0f};
-    glm::vec3 right{1.0f, 0.0f, 0.0f};
-};
-
-struct TrackPath {
-    std::vector<TrackSample> samples;  // 4 per metre
-    bool closed = false;
-
-    float length() const { return samples.empty() ? 0.0f : samples.back().distance; }
-
-    // The frame at `distance` metres, interpolated between samples; the
-    // distance wraps on a closed path and is clamped on an open one. A path
-    // with no samples gives the default frame.
-    TrackFrame frameAt(float distance) const {
-        TrackFrame frame;
-        if (samples.empty()) return frame;
-        if (samples.size() == 1) {
-            frame.position = samples[0].position;
-            return frame;
-        }
-        const float len = length();
-        float d = distance;
-        if (closed && len > 0.0f) {
-            d = std::fmod(d, len);
-            if (d < 0.0f) d += len;
-        }
-        d = std::clamp(d, samples.front().distance, len);
-        auto it = std::upper_bound(samples.begin(), samples.end(), d,
-                                   [](float v, const TrackSample& s) { return v < s.distance; });
-        size_t hi = size_t(it - samples.begin());
-        hi = std::clamp<size_t>(hi, 1, samples.size() - 1);
-        const TrackSample& a = samples[hi - 1];
-        const TrackSample& b = samples[hi];
-        const float span = b.distance - a.distance;
-        const float t = span > 0.0f ? (d - a.distance) / span : 0.0f;
-        frame.position = glm::mix(a.position, b.position, t);
-        const glm::vec3 along = b.position - a.position;
-        if (glm::dot(along, along) > 0.0f) frame.forward = glm::normalize(along);
-        const glm::vec3 up = glm::mix(a.up, b.up, t);
-        if (glm::dot(up, up) > 0.0f) frame.up = glm::normalize(up);
-        frame.right = glm::cross(frame.forward, frame.up);
-        return frame;
-    }
-};
-
-struct Train {
-    uint8_t state = 0;  // 0 loading, 1 running, 2 stuck
-    int32_t laps = 0;
-    float lastExcitement = 0.0f;
-    float lastIntensity = 0.0f;
-    float distance = 0.0f;
-    float speed = 0.0f;
-};
-
-struct FlatRideState {
-    uint8_t type = 0;
-    uint8_t running = 0;
-    int32_t cycles = 0;
-};
-
-struct SlideStats {
-    float topSpeed = 0.0f;       // m/s
-    float maxLateralG = 0.0f;
-    float maxVerticalG = 0.0f;
-    float maxLeanDegrees = 0.0f;
-    uint32_t finished = 0;
-};
-
-struct Slider {
-    float distance = 0.0f;  // along the track, metres
-};
-
-struct SlideState {
-    float dispatchInterval = 3.5f;
-    SlideStats stats;
-    std::vector<Slider> sliders;  // swimmers on the slide
-};
+// Spacing, dispatch and steps of a ride's trains, then the sway and splashes
+// of boat groups; `splashCounter` rises by one per splash.
+void tickTrains(CoasterRuntime& ride, float dt, bool allowed, uint64_t& splashCounter);
+// World matrix of one car for drawing and rider seats.
+glm::mat4 carTransform(const CoasterRuntime& ride, const Train& train, uint32_t carIndex, float headDistance);
 
 struct RideGates {
     glm::vec3 entrance{0.0f}, entranceDir{0.0f}, exit{0.0f}, exitDir{0.0f};
@@ -133,7 +59,14 @@ struct CoasterRuntime {
     RideKind kind = RollerCoaster;
     uint8_t running = 0;
     TrackPath track;
+    TrainPhysics physics;  // copied into every train of the ride
     std::vector<Train> trains;
+    float dispatchTimer = 0.0f;
+    // Boat rivers: the last splash of a boat group levelling out after a drop.
+    float splashTimer = 0.0f;
+    float splashStrength = 0.0f;
+    glm::vec3 splashPosition{0.0f};
+    glm::vec3 splashDirection{0.0f, 0.0f, -1.0f};
     FlatRideState flat;
     SlideState slide;
     RideGates gates;
@@ -143,13 +76,6 @@ struct CoasterRuntime {
     // The ground footprint walkers cannot cross.
     std::vector<GroundEdge> trackGroundEdges, supportGroundEdges, stationGroundEdges;
 };
-
-struct FlatRideInfo {
-    uint32_t ridersPerCycle = 0;
-    float excitement = 5.0f, intensity = 5.0f, nausea = 0.0f;
-    float footprintRadius = 0.0f, height = 0.0f;
-};
-inline FlatRideInfo flatRideInfo(uint8_t type) { return {}; }
 
 // Which ride the mouse or the ride camera is on.
 struct RideRef {
@@ -180,10 +106,14 @@ public:
     void setWaterRenderer(water::WaterRenderer* renderer) { waterRenderer = renderer; }
     void tick(float dt) {}
     void draw(float alpha) {}
+    // Trains of a running roller coaster or boat river, one fixed tick.
+    void tickTrains(CoasterRuntime& ride, float dt, bool allowed) {
+        coasters::tickTrains(ride, dt, allowed, splashCounter);
+    }
     // Null when the index is at or past the run-time list or the ride's
     // record does not exist.
     const CoasterRuntime* runtime(uint64_t ride) const {
-        if (ride >= runtimes.size() || ride >= store->rides.size() || !store->rides[ride].exists) return nullptr;
+        if (ride >= runtimes.size() || !store->find(ride)) return nullptr;
         return &runtimes[ride];
     }
     CoasterRuntime* runtime(uint64_t ride) {
@@ -213,6 +143,7 @@ public:
     bool listSeatedRiders = false;
     std::vector<SeatedRider> seatedRiders;
     uint64_t rebuildCounter = 0;
+    uint64_t splashCounter = 0;
     water::WaterRenderer* waterRenderer = nullptr;
     CoasterStore* store = nullptr;
     std::vector<CoasterRuntime> runtimes;  // one per ride record; nothing fills it yet

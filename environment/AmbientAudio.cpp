@@ -59,13 +59,13 @@ AmbienceLevels computeAmbience(const ParkState& park, const coasters::RideSystem
     // raise the water strength g.
     float h = 0.0f, l = 0.0f, g = 0.0f;
     if (rides) {
-        for (size_t i = 0; i < park.coasters.rides.size(); ++i) {
+        for (size_t i = 0; i < park.coasters.coasters.size(); ++i) {
             const coasters::CoasterRuntime* rt = rides->runtime(i);
             if (!rt || !rt->running) continue;
-            const coasters::Coaster& record = park.coasters.rides[i];
+            const coasters::Coaster& record = park.coasters.coasters[i];
             float v = 0.0f, u = 0.0f;
             if (rt->kind == coasters::FlatRide) {
-                const glm::vec3 station(record.stationX, record.stationY, record.stationZ);
+                const glm::vec3 station = record.station;
                 v = falloff(station, listener, 25.0f) * (rt->flat.running ? 0.6f : 0.15f);
                 u = 0.2f;
             } else {

@@ -78,17 +78,17 @@ uint64_t gatherPointLights(const PieceLightEmitters& emitters, std::vector<rende
         addLightInRange(gather, glm::vec3(n.x, n.y + 7.5f, n.z), kWarmLamp, 22.0f, 120.0f);
     }
 
-    for (size_t i = 0; i < park.coasters.rides.size(); ++i) {
-        const coasters::Coaster& ride = park.coasters.rides[i];
+    for (size_t i = 0; i < park.coasters.coasters.size(); ++i) {
+        const coasters::Coaster& ride = park.coasters.coasters[i];
         if (!ride.exists) continue;
-        const glm::vec3 palette = buildings::colourPalette[ride.colours[0] % 10];
-        const glm::vec3 station(ride.stationX, ride.stationY, ride.stationZ);
+        const glm::vec3 palette = buildings::colourPalette[ride.mainColor % 10];
+        const glm::vec3 station = ride.station;
         if (ride.kind == coasters::FlatRide) {
-            const coasters::FlatRideInfo info = coasters::flatRideInfo(ride.flatRideType);
+            const coasters::FlatRideInfo& info = coasters::flatRideInfo(ride.flatType);
             addLightInRange(gather, station + glm::vec3(0.0f, 0.55f * info.height, 0.0f), kWarmLamp,
-                            info.footprintRadius + 8.0f, 60.0f);
+                            info.radius + 8.0f, 60.0f);
             addLightInRange(gather, station + glm::vec3(0.0f, 1.5f, 0.0f), 0.6f * palette + 0.4f,
-                            info.footprintRadius + 3.0f, 25.0f);
+                            info.radius + 3.0f, 25.0f);
             continue;
         }
         addLightInRange(gather, station + glm::vec3(0.0f, 3.0f, 0.0f), kWarmLamp, 14.0f, 40.0f);

@@ -167,7 +167,7 @@ TEST(AppGpu, WalkerTriesToBoardAnEntranceItWalksIntoAndStopsAtTheRide) {
     coasters::Coaster ride;
     ride.name = "Montaña de prueba";
     ride.version = 1;
-    app.park.coasters.rides.push_back(ride);
+    app.park.coasters.coasters.push_back(ride);
     coasters::CoasterRuntime& rt = app.rideSystem->runtimes.emplace_back();
     rt.gates.valid = true;
     rt.gates.entrance = ahead(2.5f);

@@ -70,7 +70,7 @@ struct LivePark {
     LivePark() {
         testing::shapeTerrain(park.terrain, 7);
         testing::editPark(park);
-        park.coasters.rides.resize(1);
+        park.coasters.coasters.resize(1);
         park.coasters.changeCounter = 5;
     }
 };
@@ -84,7 +84,7 @@ struct Snapshot {
 Snapshot snapshot(const ParkState& p) {
     return {serializePark(p),
             {p.terrain.revision, p.paths.revision, p.objects.revision, p.plants.revision, p.water.revision,
-             p.coasters.changeCounter, p.coasters.rides.empty() ? 0 : p.coasters.rides[0].version}};
+             p.coasters.changeCounter, p.coasters.coasters.empty() ? 0 : p.coasters.coasters[0].version}};
 }
 
 TEST(ParkFile, GeneratedAndEditedParkRoundTrips) {

@@ -43,7 +43,7 @@ TEST(ParkState, ReplaceWithMovesContentsIntoTheSameObjects) {
 
     ParkState read(5, 2.0f);
     read.terrain.setHeight(1, 1, 4.5f);
-    read.coasters.rides.resize(2);
+    read.coasters.coasters.resize(2);
     read.paths.nodes.resize(3);
     read.objects.objects.resize(2);
     read.objects.liveCount = 2;
@@ -61,9 +61,9 @@ TEST(ParkState, ReplaceWithMovesContentsIntoTheSameObjects) {
     EXPECT_EQ(live.terrain.size, 5u);
     EXPECT_EQ(live.terrain.cellSize, 2.0f);
     EXPECT_EQ(live.terrain.sampleHeight(1, 1), 4.5f);
-    ASSERT_EQ(live.coasters.rides.size(), 2u);
-    EXPECT_EQ(live.coasters.rides[0].version, 41u);
-    EXPECT_EQ(live.coasters.rides[1].version, 42u);
+    ASSERT_EQ(live.coasters.coasters.size(), 2u);
+    EXPECT_EQ(live.coasters.coasters[0].version, 41u);
+    EXPECT_EQ(live.coasters.coasters[1].version, 42u);
     EXPECT_EQ(live.coasters.changeCounter, 42u);
     EXPECT_EQ(live.paths.nodes.size(), 3u);
     EXPECT_EQ(live.objects.liveCount, 2u);

@@ -118,12 +118,12 @@ TEST(WalkObstacles, TreesAndRocksBlockOtherPlantsDoNot) {
 
 TEST(WalkObstacles, RidesBlockAlongTheirGroundEdges) {
     Park p;
-    p.rides.rides.resize(2);
+    p.rides.coasters.resize(2);
     p.runtimes.resize(2);
     p.runtimes[0].trackGroundEdges = {{10, 10, 20, 10}};
     p.runtimes[0].stationGroundEdges = {{20, 10, 20, 20}};
     p.runtimes[1].supportGroundEdges = {{40, 40, 50, 50}};
-    p.rides.rides[1].exists = 0;  // deleted ride: its leftover runtime is ignored
+    p.rides.coasters[1].exists = 0;  // deleted ride: its leftover runtime is ignored
     p.fill();
     EXPECT_TRUE(p.blocked(15, 10));
     EXPECT_TRUE(p.blocked(20, 15));
@@ -141,16 +141,16 @@ TEST(WalkObstacles, FillReplacesWhatWasMarkedBefore) {
 
 TEST(WalkObstacles, RideHashFollowsEveryRecordChange) {
     coasters::CoasterStore rides;
-    rides.rides.resize(3);
+    rides.coasters.resize(3);
     const uint64_t base = rideRecordsHash(rides);
     EXPECT_EQ(rideRecordsHash(rides), base);
 
     coasters::CoasterStore edited = rides;
-    edited.rides[1].version = 7;
+    edited.coasters[1].version = 7;
     coasters::CoasterStore deleted = rides;
-    deleted.rides[2].exists = 0;
+    deleted.coasters[2].exists = 0;
     coasters::CoasterStore added = rides;
-    added.rides.emplace_back();
+    added.coasters.emplace_back();
     for (const auto* changed : {&edited, &deleted, &added}) EXPECT_NE(rideRecordsHash(*changed), base);
     EXPECT_EQ(rideRecordsHash(coasters::CoasterStore{}), 0u);
 }

@@ -23,10 +23,8 @@ struct Surroundings {
     coasters::CoasterRuntime& addRide(coasters::RideKind kind, glm::vec3 station) {
         coasters::Coaster record;
         record.kind = kind;
-        record.stationX = station.x;
-        record.stationY = station.y;
-        record.stationZ = station.z;
-        park.coasters.rides.push_back(record);
+        record.station = station;
+        park.coasters.coasters.push_back(record);
         coasters::CoasterRuntime& rt = rides.runtimes.emplace_back();
         rt.kind = kind;
         rt.running = 1;
@@ -48,7 +46,13 @@ coasters::TrackPath straightTrack(glm::vec3 start, float length) {
     coasters::TrackPath path;
     for (int i = 0; i <= int(length * 4); ++i) {
         const float d = float(i) / 4.0f;
-        path.samples.push_back({start + glm::vec3(d, 0.0f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f), d});
+        coasters::TrackSample s;
+        s.position = start + glm::vec3(d, 0.0f, 0.0f);
+        s.forward = glm::vec3(1.0f, 0.0f, 0.0f);
+        s.up = glm::vec3(0.0f, 1.0f, 0.0f);
+        s.right = glm::cross(s.forward, s.up);
+        s.distance = d;
+        path.samples.push_back(s);
     }
     return path;
 }
@@ -208,7 +212,7 @@ TEST(AmbientLevels, LoudestRideWinsAndWaterComesFromSlidesPoolsAndFountains) {
     // A deleted ride keeps its run-time slot but is skipped.
     coasters::CoasterRuntime& gone = s.addRide(coasters::FlatRide, kListener);
     gone.flat.running = 1;
-    s.park.coasters.rides.back().exists = 0;
+    s.park.coasters.coasters.back().exists = 0;
     AmbienceLevels l = s.levels();
     EXPECT_NEAR(l.rideNoise, 1.0f, kEps);
     EXPECT_NEAR(l.rideIntensity, 0.4f, kEps);

@@ -57,11 +57,9 @@ struct NightPark {
     coasters::CoasterRuntime& addRide(coasters::RideKind kind, glm::vec3 station, uint8_t colour = 0) {
         coasters::Coaster record;
         record.kind = kind;
-        record.stationX = station.x;
-        record.stationY = station.y;
-        record.stationZ = station.z;
-        record.colours = {colour, 0, 0};
-        park.coasters.rides.push_back(record);
+        record.station = station;
+        record.mainColor = colour;
+        park.coasters.coasters.push_back(record);
         coasters::CoasterRuntime& rt = rides.runtimes.emplace_back();
         rt.kind = kind;
         return rt;
@@ -95,7 +93,13 @@ coasters::TrackPath bankedTrack(glm::vec3 start, float length) {
     coasters::TrackPath path;
     for (int i = 0; i <= int(length * 4); ++i) {
         const float d = float(i) / 4.0f;
-        path.samples.push_back({start + glm::vec3(d, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f), d});
+        coasters::TrackSample s;
+        s.position = start + glm::vec3(d, 0.0f, 0.0f);
+        s.forward = glm::vec3(1.0f, 0.0f, 0.0f);
+        s.up = glm::vec3(0.0f, 0.0f, 1.0f);
+        s.right = glm::cross(s.forward, s.up);
+        s.distance = d;
+        path.samples.push_back(s);
     }
     return path;
 }
@@ -227,7 +231,7 @@ TEST(NightLights, RideStationsAndTrackLights) {
     coasters::CoasterRuntime& rt = p.addRide(coasters::RollerCoaster, {2000, 0, 0});
     rt.track = bankedTrack({-5, 0, 0}, 25);
     EXPECT_EQ(p.gather().size(), 2u);
-    p.park.coasters.rides[0].exists = 0;
+    p.park.coasters.coasters[0].exists = 0;
     EXPECT_EQ(p.gather().size(), 0u);
 }
 
@@ -235,13 +239,13 @@ TEST(NightLights, FlatRidesGetTwoLightsAndNoTrack) {
     NightPark p;
     const glm::vec3 station(0, 1, 30);
     coasters::CoasterRuntime& rt = p.addRide(coasters::FlatRide, station, 2);
-    p.park.coasters.rides[0].flatRideType = 3;
+    p.park.coasters.coasters[0].flatType = 3;
     rt.track = bankedTrack({0, 0, 0}, 80);
-    const coasters::FlatRideInfo info = coasters::flatRideInfo(3);
+    const coasters::FlatRideInfo& info = coasters::flatRideInfo(uint8_t(3));
     const std::vector<render::PointLight> lights = p.gather();
     ASSERT_EQ(lights.size(), 2u);
-    expectLight(lights[0], station + glm::vec3(0, 0.55f * info.height, 0), info.footprintRadius + 8, kWarmLamp, 60);
-    expectLight(lights[1], station + glm::vec3(0, 1.5f, 0), info.footprintRadius + 3,
+    expectLight(lights[0], station + glm::vec3(0, 0.55f * info.height, 0), info.radius + 8, kWarmLamp, 60);
+    expectLight(lights[1], station + glm::vec3(0, 1.5f, 0), info.radius + 3,
                 0.6f * buildings::colourPalette[2] + 0.4f, 25);
 }
 

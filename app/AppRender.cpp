@@ -69,7 +69,7 @@ bool App::render(double alpha) {
     const glm::vec2 viewport = viewportSize();
     const float aspect = viewport.x / viewport.y;
     if (activeTool == buildTool.get())
-        buildingRenderer->draw(view, aspect, buildTool->previews, buildTool->hoveredObject);
+        buildingRenderer->draw(view, aspect, buildTool->preview, buildTool->hoveredObject);
     else
         buildingRenderer->draw(view, aspect, {}, hoveredObject);
     {

@@ -2,9 +2,16 @@
 
 #include "engine/render/MeshPrimitives.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zlvr::paths {
+
+namespace {
+
+constexpr float kMaxCurbSamples = 1 << 20;
+
+} // namespace
 
 void addCurbBox(render::MeshData& mesh, glm::vec3 p1, glm::vec3 p2, glm::vec3 inward) {
     const glm::vec3 d = p2 - p1;
@@ -29,8 +36,10 @@ void addCurbs(render::MeshData& mesh, std::span<const BorderRun> runs, const Wal
     for (const BorderRun& run : runs) {
         const glm::vec3 a = run.start, b = run.end, n = run.inward;
         const float planLength = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z));
-        int32_t count = int32_t(std::ceil(2.0f * planLength));
-        if (count < 2) count = 1;
+        // A run longer than any park (a far-off node from a damaged file)
+        // keeps a bounded sample count instead of overflowing it.
+        const float samples = std::ceil(2.0f * planLength);
+        int32_t count = samples >= 2.0f ? int32_t(std::min(samples, kMaxCurbSamples)) : 1;
         const auto at = [&](float t) { return a + (b - a) * t; };
         int32_t start = -1;
         for (int32_t m = 0; m <= count; ++m) {

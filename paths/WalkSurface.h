@@ -28,6 +28,11 @@ struct WalkSurface {
     // Cell key (cellKey) -> indices of the triangles whose plan bounding box
     // touches the cell, ascending.
     std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
+    // Triangles whose box spans more than kMaxTriangleCells cells (only from
+    // absurd node positions, such as a damaged park file) are tested by every
+    // query instead of filling millions of cells.
+    std::vector<uint32_t> wideTriangles;
+    static constexpr double kMaxTriangleCells = double(1 << 18);
 
     // Signed cell x in the upper 32 bits, signed cell z (two's complement) in
     // the lower.

@@ -275,7 +275,9 @@ PathMeshes buildPathMeshes(const PathNetwork& network) {
     for (uint32_t s = 0; s < segmentCount; ++s) {
         const PathSegment& seg = network.segments[s];
         if (!segmentUsable(network, seg)) continue;
-        if (planDistance(network.nodes[seg.nodeA].position, network.nodes[seg.nodeB].position) <= 0.01f) continue;
+        // Written so that a non-finite position (a damaged file) is left out
+        // too: its NaN angle would break the sort of the node's edges.
+        if (!(planDistance(network.nodes[seg.nodeA].position, network.nodes[seg.nodeB].position) > 0.01f)) continue;
         registered[seg.nodeA].push_back(s);
         registered[seg.nodeB].push_back(s);
     }
@@ -386,7 +388,7 @@ PathMeshes buildPathMeshes(const PathNetwork& network) {
         const glm::vec3 a = network.nodes[seg.nodeA].position;
         const glm::vec3 b = network.nodes[seg.nodeB].position;
         const float length = planDistance(a, b);
-        if (length < 0.01f || trims[s][0] + trims[s][1] >= length - 0.01f) continue;
+        if (!(length >= 0.01f) || trims[s][0] + trims[s][1] >= length - 0.01f) continue;
         const glm::vec3 start = a + (b - a) * (trims[s][0] / length);
         const glm::vec3 end = b + (a - b) * (trims[s][1] / length);
         addPathQuad(meshes.surfaces[styleOf(seg)], start, end, seg.width);

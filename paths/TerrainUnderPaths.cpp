@@ -78,8 +78,12 @@ terrain::SampleRect sinkTerrainUnderPaths(terrain::TerrainGrid& grid, const Path
             const float minX = std::min({p0.x, p1.x, p2.x}), maxX = std::max({p0.x, p1.x, p2.x});
             const float minZ = std::min({p0.z, p1.z, p2.z}), maxZ = std::max({p0.z, p1.z, p2.z});
             // Clamped in float first: a path far outside the grid must not
-            // overflow the integer conversion.
-            const auto column = [&](float v) { return int32_t(std::clamp(v, -1.0f, float(last) + 1.0f)); };
+            // overflow the integer conversion, and a non-finite one gives an
+            // empty range.
+            const auto column = [&](float v) {
+                if (!(v > -1.0f)) return -1;
+                return v < float(last) + 1.0f ? int32_t(v) : last + 1;
+            };
             const int32_t x0 = std::max(0, column(std::floor(minX / c)));
             const int32_t x1 = std::min(column(std::ceil(maxX / c)), last);
             const int32_t z0 = std::max(0, column(std::floor(minZ / c)));

@@ -74,6 +74,25 @@ TEST(PathMeshes, EmptyAndTooShortNetworksGiveNothing) {
     EXPECT_TRUE(tiny.curbs.vertices.empty());
 }
 
+TEST(PathMeshes, NonFiniteNodesOfADamagedFileAreLeftOut) {
+    // Twenty arms round one node (enough for the sort of its edges to
+    // partition), and one more arm to a node at NaN.
+    PathNetwork net;
+    net.addNode({0, 0, 0});
+    for (int k = 0; k < 20; ++k) {
+        const float a = float(k) * kPi / 10.0f;
+        net.addNode({30.0f * std::cos(a), 0.0f, 30.0f * std::sin(a)});
+        net.addSegment(0, uint32_t(k + 1), 1.0f, PathStone);
+    }
+    net.addNode({std::nanf(""), 0.0f, 5.0f});
+    net.addSegment(0, 21, 1.0f, PathStone);
+    const PathMeshes m = buildPathMeshes(net);
+    EXPECT_FALSE(m.surfaces[PathStone].indices.empty());
+    for (const render::Vertex& v : m.surfaces[PathStone].vertices)
+        ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.z));
+    EXPECT_EQ(stats(m.surfaces[PathStone]).disagreeing, 0u);
+}
+
 TEST(PathMeshes, LoneSegmentIsAStripWithRoundCapsSkirtsAndCurbs) {
     PathNetwork net;
     net.addNode({0, 1, 0});

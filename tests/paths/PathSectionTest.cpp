@@ -1,5 +1,7 @@
 #include "paths/PathNetwork.h"
 
+#include "app/ParkFile.h"
+#include "support/ParkFixtures.h"
 #include "support/ThrowsMessage.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,31 @@ TEST(PathSection, DamageIsReportedWithItsMessage) {
         SCOPED_TRACE(c.what);
         EXPECT_THROW_MESSAGE(readBytes(c.bytes), c.message);
     }
+}
+
+TEST(PathSection, ParkFileCarriesTheNetworkAndRefusesADamagedOne) {
+    ParkState saved(3, 1.0f);
+    saved.paths.addNode({1, 2, 3});
+    saved.paths.addNode({9, 2, 3});
+    saved.paths.addSegment(0, 1, 3.0f, PathWood);
+    ParkState live(3, 1.0f);
+    live.paths.revision = 20;
+    deserializePark(live, serializePark(saved));
+    ASSERT_EQ(live.paths.segments.size(), 1u);
+    EXPECT_EQ(live.paths.segments[0].style, PathWood);
+    EXPECT_EQ(live.paths.nodes[1].position, glm::vec3(9, 2, 3));
+    EXPECT_EQ(live.paths.revision, 21u);
+
+    // A chunk stream whose PATH names a missing node: nothing of the file is
+    // taken, the live network keeps its records and revision.
+    std::vector<uint8_t> stream;
+    std::vector<uint8_t> terrain = testing::terrainPayload(3, 1.0f, 9, 36);
+    appendChunk(stream, "TERR", terrain);
+    appendChunk(stream, "PATH", Body().count(1).node(0, 0, 0, 1).count(1).segment(0, 5, 1, 0, 1).bytes);
+    EXPECT_THROW_MESSAGE(deserializePark(live, testing::packStream(stream)),
+                         "Caminos dañados (tramo con nodo inexistente)");
+    EXPECT_EQ(live.paths.segments.size(), 1u);
+    EXPECT_EQ(live.paths.revision, 21u);
 }
 
 } // namespace

@@ -147,9 +147,11 @@ TEST(PathMeshes, CollinearSegmentsMeetWithoutSeam) {
     EXPECT_NEAR(s.upPlanArea, 80.0f + 2.0f * capArea(2.0f), 1e-3f);
     // No skirt or curb hangs across the path at the middle node: every
     // skirt there faces sideways.
-    for (const render::Vertex& v : m.surfaces[PathStone].vertices)
-        if (std::abs(v.normal.y) < 0.5f && std::abs(v.position.x - 10.0f) < 0.5f)
+    for (const render::Vertex& v : m.surfaces[PathStone].vertices) {
+        if (std::abs(v.normal.y) < 0.5f && std::abs(v.position.x - 10.0f) < 0.5f) {
             EXPECT_LT(std::abs(v.normal.x), 1e-4f) << v.position.x;
+        }
+    }
     EXPECT_EQ(m.curbs.vertices.size() / kBoxVertices, 4u + 2 * 10);
     EXPECT_EQ(computeCornerCuts(net)[1], 0.0f);
 }

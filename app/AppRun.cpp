@@ -18,6 +18,7 @@
 #include "guests/GuestSystem.h"
 #include "management/ManagementSystem.h"
 #include "paths/PathMeshes.h"
+#include "paths/TerrainUnderPaths.h"
 #include "terrain/TerrainRenderer.h"
 
 #include <spdlog/spdlog.h>

@@ -126,7 +126,7 @@ void App::startWalking() {
     const int32_t node = park.paths.nearestNode(start, 40.0f);
     if (node >= 0) {
         const paths::PathNode& n = park.paths.nodes[size_t(node)];
-        start = {n.x, n.y, n.z};
+        start = n.position;
     }
     start.y = groundHeight(start.x, start.z, start.y + 1.0f);
     const render::CameraView& view = orbitCamera.view();

@@ -74,8 +74,8 @@ uint64_t gatherPointLights(const PieceLightEmitters& emitters, std::vector<rende
     for (const guests::ParkGate& gate : park.guests.gates) {
         if (gate.node >= park.paths.nodes.size()) continue;
         const paths::PathNode& n = park.paths.nodes[gate.node];
-        if (!(n.flags & 1)) continue;
-        addLightInRange(gather, glm::vec3(n.x, n.y + 7.5f, n.z), kWarmLamp, 22.0f, 120.0f);
+        if (!n.alive) continue;
+        addLightInRange(gather, n.position + glm::vec3(0.0f, 7.5f, 0.0f), kWarmLamp, 22.0f, 120.0f);
     }
 
     for (size_t i = 0; i < park.coasters.coasters.size(); ++i) {

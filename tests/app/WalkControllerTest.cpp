@@ -209,9 +209,13 @@ TEST(WalkController, GroundHeightStepsOntoPathsWithinReach) {
     // a sunken path (0.5) along z = 30, each 3 m wide from x = 5 to x = 25.
     for (float y : {1.5f, 3.0f, 0.5f}) {
         const float z = y == 1.5f ? 10.0f : y == 3.0f ? 20.0f : 30.0f;
-        paths.nodes.push_back({5.0f, y, z});
-        paths.nodes.push_back({25.0f, y, z});
-        paths.segments.push_back({uint32_t(paths.nodes.size() - 2), uint32_t(paths.nodes.size() - 1)});
+        paths.nodes.push_back({glm::vec3(5.0f, y, z)});
+        paths.nodes.push_back({glm::vec3(25.0f, y, z)});
+        paths::PathSegment segment;
+        segment.nodeA = uint32_t(paths.nodes.size() - 2);
+        segment.nodeB = uint32_t(paths.nodes.size() - 1);
+        segment.width = 3.0f;
+        paths.segments.push_back(segment);
     }
     struct Case { float x, z, reference, want; };
     const Case cases[] = {

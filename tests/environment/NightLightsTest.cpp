@@ -182,8 +182,8 @@ TEST(NightLights, PlacedObjectsCarryTheirLampsWithThem) {
 
 TEST(NightLights, GatesNeedALivePathNode) {
     NightPark p;
-    p.park.paths.nodes = {{5, 1, 5}, {9, 0, 9}};
-    p.park.paths.nodes[1].flags = 0;
+    p.park.paths.nodes = {{{5, 1, 5}}, {{9, 0, 9}}};
+    p.park.paths.nodes[1].alive = 0;
     p.park.guests.gates = {{0}, {1}, {2}, {4000000000u}};
     const std::vector<render::PointLight> lights = p.gather();
     ASSERT_EQ(lights.size(), 1u);

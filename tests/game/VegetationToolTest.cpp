@@ -37,7 +37,7 @@ struct Rig {
         std::vector<float>& h = terrain.heightsForWrite();
         for (uint32_t j = 0; j < terrain.size; ++j)
             for (uint32_t i = 0; i < terrain.size; ++i) h[size_t(j) * terrain.size + i] = i > 200 ? 3.0f * float(i - 200) : 0.0f;
-        network.nodes = {{60.0f, 0.0f, 40.0f}, {60.0f, 0.0f, 120.0f}};
+        network.nodes = {{glm::vec3(60.0f, 0.0f, 40.0f)}, {glm::vec3(60.0f, 0.0f, 120.0f)}};
         network.segments.push_back({0, 1, 3.0f, 0, 1});
         catalog.pieces.resize(1);
         catalog[0].boundsMin = {-1.0f, 0.0f, -1.0f};

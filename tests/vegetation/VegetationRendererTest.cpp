@@ -283,14 +283,14 @@ TEST(GrassScatter, QueueFootprintsKeepGrassOut) {
 TEST(GrassScatter, PathsKeepGrassOffTheirSurface) {
     Rig rig;
     // A path strip along z = 58..60 through cell (5, 7), as its walk surface would hold it.
-    rig.veg->walkSurface.triangles.push_back({glm::vec3(30, 0, 58), glm::vec3(30, 0, 60), glm::vec3(60, 0, 58)});
-    rig.veg->walkSurface.triangles.push_back({glm::vec3(60, 0, 58), glm::vec3(30, 0, 60), glm::vec3(60, 0, 60)});
+    rig.veg->walkSurface.addTriangle(glm::vec3(30, 0, 58), glm::vec3(30, 0, 60), glm::vec3(60, 0, 58));
+    rig.veg->walkSurface.addTriangle(glm::vec3(60, 0, 58), glm::vec3(30, 0, 60), glm::vec3(60, 0, 60));
     GrassCell withoutSegment;
     rig.veg->scatterGrass(5, 7, withoutSegment);
     // The cover test only runs where the network has a segment near the cell.
     EXPECT_EQ(withoutSegment.nearList.size(), 576u);
 
-    rig.paths.nodes = {{30.0f, 0.0f, 59.0f}, {60.0f, 0.0f, 59.0f}};
+    rig.paths.nodes = {{{30.0f, 0.0f, 59.0f}}, {{60.0f, 0.0f, 59.0f}}};
     rig.paths.segments = {{0, 1, 2.0f, 0, 1}};
     GrassCell cell;
     rig.veg->scatterGrass(5, 7, cell);
@@ -328,7 +328,7 @@ TEST(GroundCover, QuadsPathsAndEdges) {
 
     // Paths: the point or one of four probes margin + 0.15 m away lies on the surface.
     rig.veg->setRideFootprints({}, 3);
-    rig.veg->walkSurface.triangles.push_back({glm::vec3(0, 5, 0), glm::vec3(0, 5, 10), glm::vec3(10, 5, 0)});
+    rig.veg->walkSurface.addTriangle(glm::vec3(0, 5, 0), glm::vec3(0, 5, 10), glm::vec3(10, 5, 0));
     EXPECT_TRUE(rig.veg->isGroundCovered({2, 2}, 0.2f));
     EXPECT_TRUE(rig.veg->isGroundCovered({-0.3f, 2}, 0.2f));
     EXPECT_FALSE(rig.veg->isGroundCovered({-0.4f, 2}, 0.2f));

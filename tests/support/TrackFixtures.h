@@ -29,8 +29,9 @@ inline coasters::TrackPath straightPath(size_t samples, glm::vec3 start = {0, 0,
 
 // A ride path traced from real pieces; the station sits at `station`.
 inline coasters::TrackPath ridePath(std::initializer_list<coasters::PieceType> types, glm::vec3 station,
-                                    bool closed) {
+                                    bool closed, float bankDegrees = 40.0f) {
     coasters::Coaster ride;
+    ride.bankDegrees = bankDegrees;
     ride.station = station;
     ride.closed = closed ? 1 : 0;
     for (coasters::PieceType t : types) ride.pieces.push_back({uint8_t(t), 0, {}});

@@ -19,13 +19,18 @@ glm::vec3 arcDirection(const TrackSample& s, float theta) {
     return std::sin(theta) * s.right - std::cos(theta) * s.up;
 }
 
-glm::vec3 horizontal(glm::vec3 v) { return glm::normalize(glm::vec3(v.x, 0.0f, v.z)); }
+// A slide starts level; `fallback` only stands in for a vertical start.
+glm::vec3 horizontal(glm::vec3 v, glm::vec3 fallback) {
+    const glm::vec3 flat(v.x, 0.0f, v.z);
+    const float len = glm::length(flat);
+    return len > 1e-6f ? flat / len : fallback;
+}
 
 void addTower(render::MeshData& mesh, const TrackSample& s, const terrain::TerrainGrid* terrain, float radius) {
     const glm::vec3 t = s.position - (radius + 0.15f) * s.up - s.forward;
     const float g = terrain ? terrain->heightAt(t.x, t.z) : t.y - 10.0f;
-    const glm::vec3 r = horizontal(s.right);
-    const glm::vec3 f = horizontal(s.forward);
+    const glm::vec3 r = horizontal(s.right, {1, 0, 0});
+    const glm::vec3 f = horizontal(s.forward, glm::cross(kY, r));
 
     render::addBox(mesh, t, r, kY, f, {2.2f, 0.12f, 2.2f}, 1.0f, kBevel);
     for (float a : {-1.0f, 1.0f}) {

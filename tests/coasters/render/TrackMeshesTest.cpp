@@ -134,5 +134,17 @@ TEST(TrackMeshes, DeckSectionsStartAtTheFirstStationSampleTwoMetresApart) {
     EXPECT_NEAR(m.stationDeck.boundsMax().y, 5.0f - 0.55f + 3.6f + 0.12f, 1e-4f);
 }
 
+TEST(TrackMeshes, EveryPieceGivesFiniteGeometry) {
+    // Loops, corkscrews and vertical pieces turn the frame every way.
+    for (uint8_t type = 1; type < kPieceTypeCount; ++type) {
+        const TrackPath path = test::ridePath({PieceType::Station, PieceType(type)}, {30, 20, 30}, false);
+        const TrackMeshes m = buildTrackMeshes(path);
+        EXPECT_FALSE(m.rails.indices.empty());
+        for (const render::MeshData* mesh : {&m.rails, &m.ties, &m.chain, &m.stationDeck})
+            EXPECT_TRUE(test::isWellFormed(*mesh)) << pieceInfo(type).name;
+        EXPECT_TRUE(test::boxesClosedAndOutward(m.ties)) << pieceInfo(type).name;
+    }
+}
+
 } // namespace
 } // namespace zlvr::coasters

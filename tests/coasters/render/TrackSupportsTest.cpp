@@ -21,6 +21,14 @@ glm::vec3 boxCentre(const render::MeshData& mesh, size_t b) {
     return sum / float(kBox);
 }
 
+render::MeshData box(const render::MeshData& mesh, size_t b) {
+    render::MeshData one;
+    one.vertices.assign(mesh.vertices.begin() + b * kBox, mesh.vertices.begin() + (b + 1) * kBox);
+    return one;
+}
+
+const SupportBlockedFn kNeverBlocked = [](float, float, float, float, float) { return false; };
+
 // Distances of the samples the walk chooses.
 std::vector<float> chosenTrack(const TrackPath& path, const SupportBlockedFn& blocked,
                                const GroundHeightFn& ground = [](float, float) { return 0.0f; }) {
@@ -29,8 +37,6 @@ std::vector<float> chosenTrack(const TrackPath& path, const SupportBlockedFn& bl
                        [&](const TrackSample& s) { out.push_back(s.distance); });
     return out;
 }
-
-const SupportBlockedFn kNeverBlocked = [](float, float, float, float, float) { return false; };
 
 class TrackSupports : public testing::Test {
 protected:
@@ -85,6 +91,31 @@ TEST_F(TrackSupports, LowOrShortTrackGetsNone) {
                                                 : buildTrackSupports(path, terrain, nullptr, 0, 1);
         EXPECT_EQ(mesh.vertices.size() / kBox / (c.channel ? 2 : 3), c.expected)
             << c.samples << " samples at " << c.height;
+    }
+}
+
+TEST_F(TrackSupports, InvertedTrackCarriesNoSupport) {
+    // Every support of a loop or corkscrew stands under an upright sample and
+    // reaches from below the ground to under the track.
+    for (PieceType type : {PieceType::Loop, PieceType::Corkscrew, PieceType::LeftHalfCorkscrew}) {
+        const TrackPath path =
+            test::ridePath({PieceType::Station, PieceType::Straight, type, PieceType::Straight}, {60, 20, 120}, false);
+        std::vector<const TrackSample*> chosen;
+        placeTrackSupports(path, 3.0f, 6.0f, 2.75f, [](float, float) { return 0.0f; }, kNeverBlocked,
+                           [&](const TrackSample& s) { chosen.push_back(&s); });
+        ASSERT_FALSE(chosen.empty());
+        for (const TrackSample* s : chosen) {
+            EXPECT_GE(s->up.y, 0.3f);
+            EXPECT_FALSE(s->flags & kFlagStation);
+        }
+        const render::MeshData mesh = buildTrackSupports(path, terrain, nullptr, 0, 1);
+        EXPECT_EQ(mesh.vertices.size(), chosen.size() * 3 * kBox);
+        EXPECT_TRUE(test::isWellFormed(mesh));
+        EXPECT_TRUE(test::boxesClosedAndOutward(mesh));
+        for (size_t k = 0; k < chosen.size(); ++k) {
+            EXPECT_NEAR(box(mesh, 3 * k).boundsMin().y, -0.3f, 1e-4f);
+            EXPECT_NEAR(box(mesh, 3 * k).boundsMax().y, (chosen[k]->position - 1.1f * chosen[k]->up).y, 1e-4f);
+        }
     }
 }
 

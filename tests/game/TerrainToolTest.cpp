@@ -4,10 +4,12 @@
 
 #include "engine/render/CameraView.h"
 #include "game/UndoHistory.h"
+#include "support/ImGuiFrame.h"
 #include "support/RendererFixture.h"
 #include "terrain/TerrainRenderer.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <memory>
 
@@ -264,6 +266,42 @@ TEST(TerrainTool, ScriptedStrokeCommitsAnInteractiveStrokeFirst) {
     EXPECT_EQ(rig.history.undoLabel(), "Suavizar");
     rig.history.undo(rig.grid);
     EXPECT_EQ(rig.history.undoLabel(), "Subir");
+}
+
+TEST(TerrainTool, PressWhileAStrokeIsOpenKeepsThePreviousStroke) {
+    TerrainToolRig rig;
+    rig.input.mouseButtons[0] = 1;
+    rig.frame();
+    rig.tool->update(kTick);
+    // The release happened while the tool saw no frame.
+    rig.input.prevMouseButtons[0] = 0;
+    rig.tool->mode = BrushMode::Lower;
+    ToolContext ctx;
+    ctx.input = &rig.input;
+    ctx.camera = &rig.camera;
+    ctx.viewportWidth = 1600.0f;
+    ctx.viewportHeight = 900.0f;
+    rig.tool->updateInput(ctx);
+    EXPECT_TRUE(rig.tool->strokeOpen);
+    ASSERT_EQ(rig.history.undoCount(), 1u);
+    EXPECT_EQ(rig.history.undoLabel(), "Subir");
+}
+
+TEST(TerrainTool, PanelFillsInEveryModeWithBalancedStyleStacks) {
+    TerrainToolRig rig;
+    rig.frame(); // a cursor for the read-out
+    ASSERT_TRUE(rig.tool->cursor.has_value());
+    test::ImGuiFrame ui;
+    for (uint8_t m = 0; m < 6; ++m) {
+        rig.tool->mode = BrushMode(m);
+        ui.frame([&] {
+            const int colours = ImGui::GetCurrentContext()->ColorStack.Size;
+            rig.tool->drawUi();
+            EXPECT_EQ(ImGui::GetCurrentContext()->ColorStack.Size, colours);
+        });
+    }
+    EXPECT_EQ(rig.tool->mode, BrushMode::Paint);
+    EXPECT_FLOAT_EQ(rig.tool->brush.radius, 10.0f);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/render/CameraView.h"
 #include "game/UndoHistory.h"
+#include "support/ImGuiFrame.h"
 #include "support/RendererFixture.h"
 #include "terrain/TerrainRenderer.h"
 #include "water/WaterMeshes.h"
@@ -357,6 +358,22 @@ TEST(WaterTool, NoMouseWorkWhileTheUiHasTheMouse) {
     rig.tool->updateInput(ctx);
     EXPECT_FALSE(rig.tool->cursor.has_value());
     EXPECT_FALSE(rig.tool->firstCorner.has_value());
+}
+
+TEST(WaterTool, PanelFillsInEveryModeAndKeepsTheToolState) {
+    WaterToolRig rig;
+    rig.click(30, 30);
+    rig.frame(40, 40);
+    test::ImGuiFrame ui;
+    for (int32_t m : {WaterTool::PoolMode, WaterTool::FountainMode, WaterTool::RiverMode}) {
+        rig.tool->mode = m;
+        if (m == WaterTool::RiverMode) rig.tool->riverPoints = {{20, 1.3f, 20}};
+        ui.frame([&] { rig.tool->drawUi(); });
+        EXPECT_EQ(rig.tool->mode, m);
+    }
+    EXPECT_TRUE(rig.tool->firstCorner.has_value());
+    EXPECT_EQ(rig.tool->riverPoints.size(), 1u);
+    EXPECT_FLOAT_EQ(rig.tool->poolYaw, 0.0f);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "engine/render/CameraView.h"
 #include "game/UndoHistory.h"
 #include "support/RendererFixture.h"
-#include "support/UiFrame.h"
+#include "support/ImGuiFrame.h"
 #include "terrain/TerrainGrid.h"
 
 #include <gtest/gtest.h>
@@ -402,11 +402,13 @@ TEST(BuildToolTest, PanelDrawsLockedAndModelPiecesWithBalancedStacks) {
     rig.tool->piece = kBench;
     rig.tool->tiltX = 0.3f;
     rig.tool->gridStep = 0.3f; // no listed step: the combo shows none
-    test::UiFrame ui;
-    for (uint8_t c = 0; c < 5; ++c) // every category open
-        ImGui::GetStateStorage()->SetInt(ImGui::GetID(std::string(buildings::categoryName(c)).c_str()), 1);
-    rig.tool->drawUi();
-    EXPECT_TRUE(test::UiFrame::stacksBalanced());
+    test::ImGuiFrame ui;
+    ui.frame([&] {
+        for (uint8_t c = 0; c < 5; ++c) // every category open
+            ImGui::GetStateStorage()->SetInt(ImGui::GetID(std::string(buildings::categoryName(c)).c_str()), 1);
+        rig.tool->drawUi();
+        EXPECT_TRUE(test::ImGuiFrame::stacksBalanced());
+    });
 }
 
 } // namespace

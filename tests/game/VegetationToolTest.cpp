@@ -9,7 +9,7 @@
 #include "paths/PathNetwork.h"
 #include "support/RendererFixture.h"
 #include "support/ShaderFiles.h"
-#include "support/UiFrame.h"
+#include "support/ImGuiFrame.h"
 #include "terrain/TerrainGrid.h"
 #include "terrain/TerrainRenderer.h"
 #include "vegetation/VegetationRenderer.h"
@@ -292,9 +292,11 @@ TEST(VegetationToolTest, KeysAndWheelSetRotationAndRadius) {
 TEST(VegetationToolTest, PanelDrawsWithBalancedStacks) {
     Rig rig;
     rig.tool->randomYaw = false;
-    test::UiFrame ui;
-    rig.tool->drawUi();
-    EXPECT_TRUE(test::UiFrame::stacksBalanced());
+    test::ImGuiFrame ui;
+    ui.frame([&] {
+        rig.tool->drawUi();
+        EXPECT_TRUE(test::ImGuiFrame::stacksBalanced());
+    });
 }
 
 } // namespace

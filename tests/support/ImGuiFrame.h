@@ -5,6 +5,7 @@
 // that only lays out widgets.
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <functional>
 
@@ -32,6 +33,14 @@ public:
         body();
         ImGui::End();
         ImGui::EndFrame();
+    }
+
+    // Inside a frame: true when everything the body pushed (colours, styles,
+    // ids, disabled blocks) was popped again.
+    static bool stacksBalanced() {
+        const ImGuiContext& g = *ImGui::GetCurrentContext();
+        return g.ColorStack.Size == 0 && g.StyleVarStack.Size == 0 && g.DisabledStackSize == 0 &&
+               g.CurrentWindow && g.CurrentWindow->IDStack.Size == 1;
     }
 
 private:

@@ -143,7 +143,14 @@ public:
 
     // The front end's screens and the unattended modes (frontend/).
     void drawMainMenu();
+    // The in-game root: decides which overlays, windows and tooltips show.
     void drawUi();
+    void drawBackToMenuDialog();
+    void drawTopBar();
+    void drawParksWindow();
+    void drawSettingsWindow();
+    void drawRidePovOverlay();
+    void drawMotorbikeHud();
     void drawUpdateNotice();
     std::string buildDemoPark();
     void runAutotestStep();

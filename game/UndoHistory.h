@@ -32,6 +32,7 @@ public:
 
     int32_t chunkSize;
     uint64_t maxSteps;
+    uint64_t byteTotal = 0;  // snapshot bytes held by all done and undone steps
 };
 
 } // namespace zlvr::game

@@ -244,3 +244,19 @@ TEST(FrontendGpu, OnTheMotorbikeOnlyItsOverlayShows) {
     EXPECT_FALSE(shown("###ToolPanel"));
     EXPECT_FALSE(shown("POV"));
 }
+
+TEST(FrontendGpu, AParkThatFailsToOpenLeavesTheNameFieldOnTheOpenPark) {
+    FrontRig rig(false);
+    App& app = *rig.app;
+    ASSERT_FALSE(app.parksFolderPath.empty());
+    const fs::path broken = app.parksFolderPath / "Roto.zlvr";
+    std::ofstream(broken) << "esto no es un parque";
+    app.parksWindowOpen = 1;
+    app.openPark(broken);
+    EXPECT_EQ(app.statusText.rfind("Error al cargar", 0), 0u) << app.statusText;
+    EXPECT_EQ(app.parkName, "Mi parque");
+    EXPECT_STREQ(app.nameEditBuffer.data(), "Mi parque");
+    rig.frame();
+    rig.frame();
+    EXPECT_TRUE(shown("Parques"));
+}

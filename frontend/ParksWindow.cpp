@@ -102,7 +102,10 @@ void App::drawParksWindow() {
             ImGui::TableSetupScrollFreeze(0, 1);
             ImGui::TableSetupColumn("Nombre", ImGuiTableColumnFlags_WidthStretch, 2.0f);
             ImGui::TableSetupColumn("Guardado", ImGuiTableColumnFlags_WidthStretch, 1.4f);
-            ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, 110.0f);
+            // 110 px, or wider when the font makes the two buttons wider.
+            const float buttons = ImGui::CalcTextSize("Abrir").x + ImGui::CalcTextSize("Borrar").x +
+                                  4.0f * style.FramePadding.x + style.ItemSpacing.x;
+            ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, std::max(110.0f, buttons));
             ImGui::TableHeadersRow();
             for (const ParkFileEntry& entry : parks) {
                 ImGui::PushID(entry.name.c_str());

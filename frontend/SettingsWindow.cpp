@@ -46,9 +46,18 @@ bool slider(const char* label, float* value, float min, float max, const char* f
 
 } // namespace
 
+void App::chooseQuality(render::Quality quality) {
+    renderer->setQuality(quality);
+    vegetationRenderer->distanceScale = vegetationScaleForDetail(renderer->detailDistance);
+    guestRenderer->nearRadius = nearRadiusForQuality(quality);
+}
+
 void App::drawSettingsWindow() {
     ImGui::SetNextWindowPos(ImVec2(16, 70), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(380, 0), ImGuiCond_FirstUseEver);
+    // The first-use height reaches down the screen: fitting the contents
+    // once would measure them before they exist.
+    const float height = std::max(200.0f, ImGui::GetIO().DisplaySize.y - 70.0f - 16.0f);
+    ImGui::SetNextWindowSize(ImVec2(380, height), ImGuiCond_FirstUseEver);
     bool open = true;
     const bool shown = ImGui::Begin("Ajustes", &open);
     if (!open) settingsOpen = 0;
@@ -92,10 +101,7 @@ void App::drawSettingsWindow() {
         int quality = int(renderer->quality);
         const char* names[] = {"Baja", "Media", "Alta", "Máxima"};
         if (ImGui::Combo("##calidad", &quality, names, 4)) {
-            const auto chosen = render::Quality(std::clamp(quality, 0, 3));
-            renderer->setQuality(chosen);
-            vegetationRenderer->distanceScale = vegetationScaleForDetail(renderer->detailDistance);
-            guestRenderer->nearRadius = nearRadiusForQuality(chosen);
+            chooseQuality(render::Quality(std::clamp(quality, 0, 3)));
         }
         ImGui::TextDisabled("Baja = para equipos justos. Si te va a tirones, prueba aquí primero.");
         ImGui::Separator();

@@ -5,6 +5,10 @@
 #include "engine/rhi/Device.h"
 #include "game/ParkTool.h"
 #include "game/Tool.h"
+#include "engine/render/Renderer.h"
+#include "guests/render/GuestRenderer.h"
+#include "vegetation/VegetationRenderer.h"
+#include "coasters/RideCamera.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -184,7 +188,9 @@ TEST(FrontendGpu, InGameBarToolColumnNoticeAndToolPanel) {
     // Both windows of the bar draw with every section open.
     app.settingsOpen = 1;
     app.parksWindowOpen = 1;
+    app.savePark();  // one row in the parks list
     rig.frame();
+    rig.capture("front-windows.png");
     EXPECT_TRUE(shown("Ajustes"));
     EXPECT_TRUE(shown("Parques"));
     EXPECT_EQ(app.device->stats().validationErrors, 0u);
@@ -243,6 +249,15 @@ TEST(FrontendGpu, OnTheMotorbikeOnlyItsOverlayShows) {
     EXPECT_FALSE(shown("Herramientas"));
     EXPECT_FALSE(shown("###ToolPanel"));
     EXPECT_FALSE(shown("POV"));
+
+    // Off the bike and riding along instead: the ride overlay takes its place.
+    app.onBike = 0;
+    app.rideCamera->active = true;
+    app.render(0.0);
+    EXPECT_TRUE(shown("POV"));
+    EXPECT_FALSE(shown("Moto"));
+    EXPECT_FALSE(shown("BarraSuperior"));
+    app.rideCamera->active = false;
 }
 
 TEST(FrontendGpu, AParkThatFailsToOpenLeavesTheNameFieldOnTheOpenPark) {
@@ -259,4 +274,27 @@ TEST(FrontendGpu, AParkThatFailsToOpenLeavesTheNameFieldOnTheOpenPark) {
     rig.frame();
     rig.frame();
     EXPECT_TRUE(shown("Parques"));
+}
+
+TEST(FrontendGpu, QualityChoiceReachesRendererPlantsAndPeople) {
+    FrontRig rig(false);
+    App& app = *rig.app;
+    app.chooseQuality(render::Quality::Low);
+    EXPECT_EQ(app.renderer->settings.ssao, 0);
+    EXPECT_EQ(app.renderer->settings.bloom, 0);
+    EXPECT_FLOAT_EQ(app.vegetationRenderer->distanceScale, app.renderer->detailDistance / 900.0f);
+    EXPECT_LT(app.vegetationRenderer->distanceScale, 1.0f);
+    EXPECT_EQ(app.guestRenderer->nearRadius, 0.0f);
+    app.chooseQuality(render::Quality::Maximum);
+    EXPECT_EQ(app.renderer->settings.ssao, 1);
+    EXPECT_GT(app.vegetationRenderer->distanceScale, 1.0f);
+    EXPECT_EQ(app.guestRenderer->nearRadius, 16.0f);
+    ImGui::ClearIniSettings();  // a first use, whatever an earlier run left in imgui.ini
+    app.settingsOpen = 1;
+    rig.frame();
+    rig.capture("front-settings.png");
+    // Tall enough at first to show its open sections.
+    EXPECT_GT(windowRect("Ajustes").GetHeight(), 400.0f);
+    EXPECT_TRUE(shown("Ajustes"));
+    EXPECT_EQ(app.device->stats().validationErrors, 0u);
 }

@@ -24,6 +24,7 @@
 #include "engine/platform/FrameTiming.h"
 #include "engine/platform/InputState.h"
 #include "engine/render/CameraView.h"
+#include "engine/render/RenderSettings.h"
 #include "environment/NightLights.h"
 #include "game/UndoHistory.h"
 #include "guests/RideRuntimeInfo.h"
@@ -143,7 +144,17 @@ public:
 
     // The front end's screens and the unattended modes (frontend/).
     void drawMainMenu();
+    // The in-game root: decides which overlays, windows and tooltips show.
     void drawUi();
+    void drawBackToMenuDialog();
+    void drawTopBar();
+    void drawParksWindow();
+    void drawSettingsWindow();
+    // The settings window's quality choice: the renderer's preset, then the
+    // plant distance and the people's near detail that follow it.
+    void chooseQuality(render::Quality quality);
+    void drawRidePovOverlay();
+    void drawMotorbikeHud();
     void drawUpdateNotice();
     std::string buildDemoPark();
     void runAutotestStep();

@@ -115,6 +115,9 @@ void App::openPark(const std::filesystem::path& path) {
     currentParkPath = path;
     loadPark();
     if (lastLoadFailed) {
+        // The name field of the parks window goes back with the name, so
+        // that it never offers the unopened park's name for a save.
+        setParkName(oldName);
         parkName = oldName;
         currentParkPath = oldPath;
     }

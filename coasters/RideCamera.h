@@ -10,6 +10,18 @@
 
 namespace zlvr::coasters {
 
+// What the riding overlay shows of the ride being ridden.
+struct RideCameraInfo {
+    std::string rideName;
+    std::string status;
+    float speedKmh = 0.0f;
+    float verticalG = 1.0f, lateralG = 0.0f, longitudinalG = 0.0f;
+    uint8_t onSlide = 0;
+    uint8_t onFlatRide = 0;
+    std::string seatText;  // flat rides: which seat the camera sits on
+    uint8_t viewMode = 0;  // 0 front, 1 back, 2 outside
+};
+
 class RideCamera {
 public:
     RideCamera(RideSystem&, CoasterStore&) {}
@@ -21,6 +33,7 @@ public:
     void setViewMode(uint8_t mode) {}
     std::optional<SeatRecord> seat() const { return std::nullopt; }
     float currentSpeed() const { return 0.0f; }
+    RideCameraInfo hudInfo() const { return {}; }
 
     bool active = false;
     RideRef current;

@@ -50,6 +50,15 @@ struct QueueLayout {
     std::vector<glm::vec3> footprint;
 };
 
+// The motorbike of a motorbike circuit (only the fields read outside the rides).
+struct BikeState {
+    uint8_t mode = 0;      // 0 on the course, 1 in the air, 2 fallen
+    float speed = 0.0f;    // m/s along the course
+    float height = 0.0f;   // metres above the course while in the air
+    uint32_t crashes = 0;
+    uint32_t laps = 0;
+};
+
 // One 2-D segment of a ride's ground footprint, world metres.
 struct GroundEdge {
     float x0 = 0.0f, z0 = 0.0f, x1 = 0.0f, z1 = 0.0f;
@@ -73,6 +82,8 @@ struct CoasterRuntime {
     std::optional<QueueLayout> queue;
     std::vector<glm::vec3> boardingPoints, waitingPoints, stairPoints;
     uint64_t openQueueStage = 0;
+    BikeState bike;
+    uint8_t bikeRidden = 0;
     // The ground footprint walkers cannot cross.
     std::vector<GroundEdge> trackGroundEdges, supportGroundEdges, stationGroundEdges;
 };

@@ -44,6 +44,8 @@ public:
               const std::vector<StaffFigure>& staff, const std::vector<coasters::SeatedRider>& seated) {}
 
     bool charactersLoaded = false;
+    // Metres within which characters use their smoother near mesh; 0 never.
+    float nearRadius = 11.0f;
 };
 
 } // namespace zlvr::guests

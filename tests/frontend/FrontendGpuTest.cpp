@@ -1,0 +1,300 @@
+#include "app/App.h"
+
+#include "engine/platform/Files.h"
+#include "engine/platform/Window.h"
+#include "engine/rhi/Device.h"
+#include "game/ParkTool.h"
+#include "game/Tool.h"
+#include "engine/render/Renderer.h"
+#include "guests/render/GuestRenderer.h"
+#include "vegetation/VegetationRenderer.h"
+#include "coasters/RideCamera.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace zlvr;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The App on the offscreen window, with the parks folder in a scratch HOME.
+struct FrontRig {
+    explicit FrontRig(bool menu) {
+        home = fs::path(ZLVR_TEST_TMP) / "front-home";
+        fs::remove_all(home);
+        fs::create_directories(home);
+        ::setenv("HOME", home.c_str(), 1);
+        AppOptions options;
+        options.menu = menu ? 1 : 0;
+        options.noMenu = menu ? 0 : 1;
+        app = std::make_unique<App>(options);
+        app->orbitCamera.edgeScrolling = 0;  // the offscreen pointer rests at a screen edge
+    }
+
+    // One whole frame as the run loop makes it.
+    void frame() {
+        app->window->pollEvents(app->input);
+        if (!app->inMenu) app->updateFrameInput(1.0f / 60.0f);
+        app->tick(1.0 / 60.0);
+        app->render(0.0);
+    }
+
+    // A left click of the UI's pointer at a point: move, press, release,
+    // each taking its own frame.
+    void click(ImVec2 at) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddMousePosEvent(at.x, at.y);
+        frame();
+        io.AddMouseButtonEvent(0, true);
+        frame();
+        io.AddMouseButtonEvent(0, false);
+        frame();
+    }
+
+    struct Image {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        const uint8_t* at(uint32_t x, uint32_t y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+    };
+    // The pixels of the next presented frame, also written as a PNG to look at.
+    Image capture(const char* pngName) {
+        Image image;
+        app->device->setCaptureCallback([&image](uint32_t w, uint32_t h, std::vector<uint8_t> px) {
+            image = {w, h, std::move(px)};
+        });
+        for (int i = 0; i < 3 && image.rgba.empty(); ++i) frame();
+        if (!image.rgba.empty()) writePng(fs::path(ZLVR_TEST_TMP) / pngName, image.width, image.height, image.rgba);
+        return image;
+    }
+
+    fs::path home;
+    std::unique_ptr<App> app;
+};
+
+bool shown(const char* window) {
+    const ImGuiWindow* w = ImGui::FindWindowByName(window);
+    return w && w->Active;
+}
+
+ImRect windowRect(const char* window) {
+    const ImGuiWindow* w = ImGui::FindWindowByName(window);
+    return w ? w->Rect() : ImRect();
+}
+
+bool near(const uint8_t* px, int r, int g, int b, int tolerance) {
+    return std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance && std::abs(px[2] - b) <= tolerance;
+}
+
+} // namespace
+
+TEST(FrontendGpu, MainMenuDarkensTheParkAndJugarStartsPlaying) {
+    FrontRig rig(true);
+    App& app = *rig.app;
+    ASSERT_EQ(app.inMenu, 1);
+    // A window that appears is sized in its first frame and placed in the next.
+    rig.frame();
+    const FrontRig::Image image = rig.capture("front-menu.png");
+    ASSERT_FALSE(image.rgba.empty());
+    EXPECT_TRUE(shown("Fondo del menú"));
+    EXPECT_TRUE(shown("Menú"));
+    EXPECT_FALSE(shown("BarraSuperior"));
+    EXPECT_FALSE(shown("Herramientas"));
+
+    // The accent "Jugar" button inside the centred menu window: the rows that
+    // are mostly accent colour (the title's letters are accent too, but thin).
+    const ImRect menu = windowRect("Menú");
+    EXPECT_NEAR(menu.GetCenter().x, image.width * 0.5f, 1.0f);
+    EXPECT_NEAR(menu.GetWidth(), 440.0f * std::max(ImGui::GetStyle().FontScaleDpi, 1.0f), 1.0f);
+    ImVec2 low(1e9f, 1e9f), high(-1.0f, -1.0f);
+    for (uint32_t y = uint32_t(menu.Min.y); y < uint32_t(menu.Max.y); ++y) {
+        uint32_t row = 0;
+        float first = 1e9f, last = -1.0f;
+        for (uint32_t x = uint32_t(menu.Min.x); x < uint32_t(menu.Max.x); ++x)
+            if (near(image.at(x, y), 107, 168, 235, 10)) {
+                ++row;
+                first = std::min(first, float(x));
+                last = std::max(last, float(x));
+            }
+        if (row < 200) continue;
+        low = ImMin(low, ImVec2(first, float(y)));
+        high = ImMax(high, ImVec2(last, float(y)));
+    }
+    ASSERT_GE(high.y, 0.0f) << "no accent button";
+    EXPECT_NEAR(high.x - low.x + 1.0f, menu.GetWidth() - 2 * 28.0f, 2.0f) << "full width inside the margins";
+    EXPECT_NEAR(high.y - low.y + 1.0f, 34.0f, 2.0f) << "34 pixels high";
+    // Outside the menu the park shows through the dark veil.
+    const uint8_t* corner = image.at(4, image.height - 4);
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 3 * 90);
+
+    rig.click(ImVec2((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f));
+    EXPECT_EQ(app.inMenu, 0);
+    rig.frame();
+    EXPECT_FALSE(shown("Menú"));
+    EXPECT_TRUE(shown("BarraSuperior"));
+    EXPECT_EQ(app.window->quitRequested, false);
+    EXPECT_EQ(app.device->stats().validationErrors, 0u);
+}
+
+TEST(FrontendGpu, InGameBarToolColumnNoticeAndToolPanel) {
+    FrontRig rig(false);
+    App& app = *rig.app;
+    ASSERT_EQ(app.inMenu, 0);
+    app.setStatus("Aviso de prueba", true);
+    rig.frame();
+    const FrontRig::Image image = rig.capture("front-game.png");
+    ASSERT_FALSE(image.rgba.empty());
+    EXPECT_TRUE(shown("BarraSuperior"));
+    EXPECT_TRUE(shown("Herramientas"));
+    EXPECT_TRUE(shown("Aviso"));
+    EXPECT_FALSE(shown("###ToolPanel"));
+
+    // The bar spans the whole width in its own colour; the padding row above
+    // the chips holds nothing else.
+    for (uint32_t x = 0; x < image.width; x += 7) ASSERT_TRUE(near(image.at(x, 2), 18, 20, 28, 8)) << x;
+    const float s = std::max(ImGui::GetStyle().FontScaleDpi, 1.0f);
+    EXPECT_NEAR(windowRect("BarraSuperior").GetHeight(), 46.0f * s, 0.5f);
+    // The command group is pushed to the right edge: its FPS text ends 14 px before it.
+    const ImRect tools = windowRect("Herramientas");
+    EXPECT_NEAR(tools.Min.x, 12.0f * s, 0.5f);
+    EXPECT_NEAR(tools.GetWidth(), 152.0f * s, 0.5f);
+
+    // The park tool is the seventh button of the column; pressing it twice
+    // leaves no tool active.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 parkButton(tools.GetCenter().x,
+                            tools.Min.y + style.WindowPadding.y + 6 * (30.0f * s + style.ItemSpacing.y) + 15.0f * s);
+    rig.click(parkButton);
+    ASSERT_EQ(app.activeTool, app.parkTool.get());
+    rig.frame();
+    rig.frame();
+    EXPECT_TRUE(shown("###ToolPanel"));
+    EXPECT_NEAR(windowRect("###ToolPanel").Max.x, float(image.width) - 16.0f, 0.5f);
+    rig.click(parkButton);
+    EXPECT_EQ(app.activeTool, nullptr);
+    rig.frame();
+    EXPECT_FALSE(shown("###ToolPanel"));
+
+    // Four seconds on, the notice is gone.
+    app.statusTime = app.clock - 4.0;
+    rig.frame();
+    EXPECT_FALSE(shown("Aviso"));
+
+    // Both windows of the bar draw with every section open.
+    app.settingsOpen = 1;
+    app.parksWindowOpen = 1;
+    app.savePark();  // one row in the parks list
+    rig.frame();
+    rig.capture("front-windows.png");
+    EXPECT_TRUE(shown("Ajustes"));
+    EXPECT_TRUE(shown("Parques"));
+    EXPECT_EQ(app.device->stats().validationErrors, 0u);
+}
+
+TEST(FrontendGpu, BackToMenuDialogEscapeStaysAndAFailedSaveStillLeaves) {
+    FrontRig rig(false);
+    App& app = *rig.app;
+    app.backToMenuDialogOpen = 1;
+    rig.frame();
+    ASSERT_TRUE(shown("Volver al menú"));
+
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
+    rig.frame();
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
+    rig.frame();
+    EXPECT_EQ(app.backToMenuDialogOpen, 0);
+    EXPECT_EQ(app.inMenu, 0);
+    EXPECT_FALSE(shown("Volver al menú"));
+
+    // A park path below a plain file cannot be written.
+    const fs::path blocker = rig.home / "bloqueo";
+    std::ofstream(blocker) << "x";
+    app.currentParkPath = blocker / "parque.zlvr";
+    app.backToMenuDialogOpen = 1;
+    rig.frame();
+    const ImRect dialog = windowRect("Volver al menú");
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float s = std::max(style.FontScaleDpi, 1.0f);
+    // "Guardar y salir al menú" is the first of the three buttons at the bottom.
+    const float y = dialog.Max.y - style.WindowPadding.y - 16.0f * s - 2.0f * (32.0f * s + style.ItemSpacing.y);
+    rig.click(ImVec2(dialog.GetCenter().x, y));
+    EXPECT_EQ(app.inMenu, 1);
+    EXPECT_EQ(app.backToMenuDialogOpen, 0);
+    EXPECT_EQ(app.statusText.rfind("Error al guardar", 0), 0u) << app.statusText;
+}
+
+TEST(FrontendGpu, OnTheMotorbikeOnlyItsOverlayShows) {
+    FrontRig rig(false);
+    App& app = *rig.app;
+    coasters::Coaster circuit;
+    circuit.kind = coasters::MotorbikeCircuit;
+    circuit.name = "Circuito";
+    app.park.coasters.coasters.push_back(circuit);
+    coasters::CoasterRuntime& rt = app.rideSystem->runtimes.emplace_back();
+    rt.kind = coasters::MotorbikeCircuit;
+    rt.bike.mode = 2;
+    app.setActiveTool(app.parkTool.get());
+    app.bikeRide = 0;
+    app.onBike = 1;
+    app.backToMenuDialogOpen = 1;
+    app.render(0.0);
+    EXPECT_TRUE(shown("Moto"));
+    EXPECT_TRUE(shown("Volver al menú"));
+    EXPECT_FALSE(shown("BarraSuperior"));
+    EXPECT_FALSE(shown("Herramientas"));
+    EXPECT_FALSE(shown("###ToolPanel"));
+    EXPECT_FALSE(shown("POV"));
+
+    // Off the bike and riding along instead: the ride overlay takes its place.
+    app.onBike = 0;
+    app.rideCamera->active = true;
+    app.render(0.0);
+    EXPECT_TRUE(shown("POV"));
+    EXPECT_FALSE(shown("Moto"));
+    EXPECT_FALSE(shown("BarraSuperior"));
+    app.rideCamera->active = false;
+}
+
+TEST(FrontendGpu, AParkThatFailsToOpenLeavesTheNameFieldOnTheOpenPark) {
+    FrontRig rig(false);
+    App& app = *rig.app;
+    ASSERT_FALSE(app.parksFolderPath.empty());
+    const fs::path broken = app.parksFolderPath / "Roto.zlvr";
+    std::ofstream(broken) << "esto no es un parque";
+    app.parksWindowOpen = 1;
+    app.openPark(broken);
+    EXPECT_EQ(app.statusText.rfind("Error al cargar", 0), 0u) << app.statusText;
+    EXPECT_EQ(app.parkName, "Mi parque");
+    EXPECT_STREQ(app.nameEditBuffer.data(), "Mi parque");
+    rig.frame();
+    rig.frame();
+    EXPECT_TRUE(shown("Parques"));
+}
+
+TEST(FrontendGpu, QualityChoiceReachesRendererPlantsAndPeople) {
+    FrontRig rig(false);
+    App& app = *rig.app;
+    app.chooseQuality(render::Quality::Low);
+    EXPECT_EQ(app.renderer->settings.ssao, 0);
+    EXPECT_EQ(app.renderer->settings.bloom, 0);
+    EXPECT_FLOAT_EQ(app.vegetationRenderer->distanceScale, app.renderer->detailDistance / 900.0f);
+    EXPECT_LT(app.vegetationRenderer->distanceScale, 1.0f);
+    EXPECT_EQ(app.guestRenderer->nearRadius, 0.0f);
+    app.chooseQuality(render::Quality::Maximum);
+    EXPECT_EQ(app.renderer->settings.ssao, 1);
+    EXPECT_GT(app.vegetationRenderer->distanceScale, 1.0f);
+    EXPECT_EQ(app.guestRenderer->nearRadius, 16.0f);
+    ImGui::ClearIniSettings();  // a first use, whatever an earlier run left in imgui.ini
+    app.settingsOpen = 1;
+    rig.frame();
+    rig.capture("front-settings.png");
+    // Tall enough at first to show its open sections.
+    EXPECT_GT(windowRect("Ajustes").GetHeight(), 400.0f);
+    EXPECT_TRUE(shown("Ajustes"));
+    EXPECT_EQ(app.device->stats().validationErrors, 0u);
+}

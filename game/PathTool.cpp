@@ -224,6 +224,9 @@ void PathTool::updateInput(const ToolContext& ctx) {
     cursor.reset();
     hoveredSegment.reset();
     previewValid = false;
+    // Left over from an earlier frame the curve would stay drawn whenever
+    // this frame stops early (mouse over the panel or off the ground).
+    curvePoints.clear();
 
     if (!ctx.uiWantsKeyboard) {
         const float step = shiftHeld(in) ? 0.1f : 0.5f;
@@ -255,7 +258,6 @@ void PathTool::updateInput(const ToolContext& ctx) {
     if (!strokeStart && in.buttonDown(2)) hoveredSegment = network->nearestSegment(h, 0.5f);
 
     cursor = makeAnchor(h, true);
-    curvePoints.clear();
 
     if (strokeStart && ctrl) {
         if (!curveEnd) curveEnd = cursor;
@@ -294,12 +296,14 @@ bool PathTool::onEscape() {
     if (!strokeStart) return false;
     strokeStart.reset();
     curveEnd.reset();
+    curvePoints.clear();
     return true;
 }
 
 void PathTool::onDeactivate() {
     strokeStart.reset();
     curveEnd.reset();
+    curvePoints.clear();
 }
 
 // [SECTION] Previews and panel

@@ -318,7 +318,11 @@ TEST(PathTool, CtrlBendsThePieceThroughTheMouse) {
     ASSERT_GT(rig.tool->curvePoints.size(), 2u);
     EXPECT_TRUE(rig.tool->previewValid);
     EXPECT_EQ(rig.overlay().size(), 1u);
+    rig.frame(-60.0f, 30.0f, false, false, {keys::LCtrl}); // off the ground
+    EXPECT_TRUE(rig.overlay().empty()) << "no curve left over from the last frame";
+    EXPECT_TRUE(rig.tool->curveEnd) << "still bending";
 
+    rig.frame(30.0f, 30.0f, false, false, {keys::LCtrl});
     rig.click(30.0f, 30.0f, {keys::LCtrl});
     EXPECT_EQ(rig.history.undoLabel(), "Camino curvo");
     EXPECT_FALSE(rig.tool->curveEnd);

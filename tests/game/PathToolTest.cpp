@@ -355,6 +355,25 @@ TEST(PathTool, KeysAndWheelSetHeightGridAndWidth) {
     EXPECT_EQ(rig.tool->width, 10.0f) << "the wheel without Ctrl belongs to the camera";
 }
 
+TEST(PathTool, RaisedWalkwayPassesOverPathsMoreThanTwoAndAHalfMetresBelow) {
+    struct Case {
+        int steps; // PageUp presses of 0.5 m
+        bool joins;
+    };
+    for (const Case c : {Case{4, true}, Case{6, false}}) {
+        PathToolRig rig;
+        rig.tool->gridSnap = true;
+        rig.tool->levelTerrain = false;
+        const uint32_t below = rig.path(5, 20, 60, 20);
+        for (int i = 0; i < c.steps; ++i) rig.frame(25.0f, 10.0f, false, false, {keys::PageUp});
+        rig.click(25.0f, 10.0f);
+        rig.click(25.0f, 40.0f);
+        ASSERT_EQ(rig.network.nodes[2].position, glm::vec3(25.0f, 1.0f + 0.5f * float(c.steps), 10.0f));
+        EXPECT_EQ(!rig.network.segments[below].alive, c.joins) << c.steps;
+        EXPECT_EQ(rig.network.liveSegmentCount(), c.joins ? 4u : 2u) << c.steps;
+    }
+}
+
 TEST(PathTool, PanelFillsWithBalancedStacks) {
     PathToolRig rig;
     rig.tool->placeStraight({10.0f, 0, 10.0f}, {20.0f, 0, 10.0f});

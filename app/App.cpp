@@ -157,7 +157,7 @@ App::App(const AppOptions& opts) : options(opts) {
         const guests::Destination* d = destinationOf(ride);
         return d ? std::pair<bool, bool>(d->entranceConnected != 0, d->exitNode >= 0) : std::pair<bool, bool>(false, false);
     };
-    pathTool->rideAccessPoints = [this] { return rideSystem->gatePoints(); };
+    pathTool->accessPoints = [this] { return rideSystem->gatePoints(); };
     parkTool->rideAlong = [this](uint64_t ride) { enterRideView(ride); };
     parkTool->lookAt = [this](glm::vec3 target, float distance) {
         if (walker.active || rideCamera->active) return;

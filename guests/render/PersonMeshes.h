@@ -118,7 +118,8 @@ void addHand(render::MeshData& mesh, float side);
 // from firstVertex on.
 void smoothNormals(render::MeshData& mesh, uint64_t firstVertex, uint64_t firstIndex);
 
-// All parts but 16. Pure; takes a noticeable moment, so build it once.
+// All parts but 16, which stays empty and is never uploaded. Pure and
+// deterministic; the users build it once and keep or upload the result.
 StandingPersonMeshes buildStandingPerson();
 
 } // namespace zlvr::guests

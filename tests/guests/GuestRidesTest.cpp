@@ -226,3 +226,31 @@ TEST(GuestRides, QueueStageOpensAboveEightyFivePercentAndClosesBelowFiftyFive) {
     EXPECT_EQ(guests::pointOnPolyline(line, -1.0f), glm::vec3(0, 0, 0));
     EXPECT_EQ(guests::pointOnPolyline({}, 1.0f), glm::vec3(0));
 }
+
+TEST(GuestRides, FinishedRidersLeaveByTheExitWithTheRidesEffects) {
+    guests::RideRuntimeInfo info = seatedInfo(0, 2);
+    info.hasStation = 1;
+    info.entrancePoint = {40, 0, 50};
+    info.exitPoint = {60, 0, 51};
+    info.excitement = 6.0f;
+    info.intensity = 9.0f;
+    info.nausea = 20.0f; // (20 - 5) x 0.08 > 1: always sick
+    RidePark park(coasters::FlatRide, info);
+    ASSERT_EQ(park.dest().exitNode, int32_t(park.nodes[2]));
+    const uint32_t g = park.queueUp(1)[0];
+    guests::Guest& guest = park.population.guests[g];
+    guest.intensityPreference = 5.0f;
+    guest.needs[guests::Boredom] = 90.0f;
+    guest.happiness = 50.0f;
+    park.info().firstTrainState = 1;
+    park.tick();
+    ASSERT_EQ(guest.state, guests::OnRide);
+    park.info().firstTrainLaps = 1;
+    park.tick();
+    EXPECT_EQ(guest.fromNode, int32_t(park.nodes[2]));
+    EXPECT_NEAR(guest.needs[guests::Boredom], 90.0f - 80.0f, 0.1f);
+    EXPECT_NEAR(guest.happiness, 50.0f + 9.0f - 4.8f + 2.0f, 0.1f);
+    EXPECT_GT(guest.vomitTimer, 3.0f);
+    EXPECT_GT(park.system->thoughtCounts[guests::ThinkSick], 0.0f);
+    EXPECT_EQ(guest.lastRide, int32_t(park.ride));
+}

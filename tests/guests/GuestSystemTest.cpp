@@ -329,3 +329,44 @@ TEST(GuestArrivals, DeadRecordsAreReusedLastFreedFirst) {
     EXPECT_EQ(park.system->spawnGuest(), 3u);
     EXPECT_EQ(park.population.totalArrivals, 6u);
 }
+
+TEST(GuestArrivals, CrowdedGatesPauseArrivalsWithAtMostOneGuestPending) {
+    GuestPark park;
+    const auto nodes = park.line({{10, 0, 50}, {60, 0, 50}});
+    park.population.defaultGateNode = int32_t(nodes[0]);
+    for (int i = 0; i < 30; ++i) {
+        const uint32_t g = park.guestAt(nodes[0]);
+        park.population.guests[g].state = guests::Queuing; // standing, in the grid
+        park.population.guests[g].position.x += 0.1f * float(i);
+    }
+    park.system->refreshWorldCache();
+    park.system->updateCrowd(1.0f / 60.0f);
+    park.system->arrivalCredit = 4.0f;
+    park.system->spawnArrivals(1.0f);
+    EXPECT_FLOAT_EQ(park.system->arrivalCredit, 1.0f);
+    EXPECT_EQ(park.population.totalArrivals, 0u);
+}
+
+TEST(GuestDestinations, ARideWhoseKindChangesStartsWithAnEmptyQueue) {
+    GuestPark park;
+    park.population.parkOpen = 0;
+    const auto nodes = park.line({{20, 0, 50}, {40, 0, 50}, {60, 0, 50}});
+    guests::RideRuntimeInfo info;
+    info.operating = 1;
+    const uint64_t ride = park.addRide(coasters::FlatRide, {40, 0, 60}, info);
+    park.system->update(1.0f / 60.0f);
+    const uint32_t g = park.guestAt(nodes[1]);
+    ASSERT_TRUE(park.system->placeInQueue(g, 0));
+
+    park.rides.coasters[ride].stationYaw = 0.5f; // an edit of the same kind keeps the queue
+    park.rides.markChanged(ride);
+    park.system->update(1.0f / 60.0f);
+    EXPECT_EQ(park.system->destinations[0].queue.size(), 1u);
+
+    park.rides.coasters[ride].kind = coasters::WaterSlide;
+    park.rides.markChanged(ride);
+    park.system->update(1.0f / 60.0f);
+    EXPECT_TRUE(park.system->destinations[0].queue.empty());
+    EXPECT_EQ(park.population.guests[g].state, guests::Walking);
+    EXPECT_EQ(park.population.guests[g].destination, -1);
+}

@@ -24,6 +24,7 @@ namespace zlvr::guests {
 namespace {
 
 constexpr uint32_t kNone = ~uint32_t(0);
+constexpr uint32_t kMaxQueueLineSteps = 4096;
 
 bool insideTerrain(const terrain::TerrainGrid& t, float x, float z) {
     const float s = t.extent();
@@ -291,12 +292,13 @@ void GuestSystem::buildDestinations() {
                         }
                     }
                     float walked = 0.0f;
-                    while (cur != kNone) {
+                    // A ring of coincident nodes never adds length; the step
+                    // cap ends the walk there instead of looping for ever.
+                    for (uint32_t steps = 0; cur != kNone && steps < kMaxQueueLineSteps; ++steps) {
                         walked += glm::distance(paths->nodes[prev].position, paths->nodes[cur].position);
                         d.queuePath.push_back(paths->nodes[cur].position);
                         if (walked >= 60.0f || adjacency[cur].size() != 2) break;
                         const uint32_t next = adjacency[cur][0] == prev ? adjacency[cur][1] : adjacency[cur][0];
-                        if (next == n) break; // a closed loop back to the start
                         prev = cur;
                         cur = next;
                     }

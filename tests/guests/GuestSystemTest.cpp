@@ -370,3 +370,21 @@ TEST(GuestDestinations, ARideWhoseKindChangesStartsWithAnEmptyQueue) {
     EXPECT_EQ(park.population.guests[g].state, guests::Walking);
     EXPECT_EQ(park.population.guests[g].destination, -1);
 }
+
+TEST(GuestDestinations, QueueLineAroundARingOfCoincidentNodesEnds) {
+    GuestPark park;
+    const uint32_t n = park.paths.addNode({40, 0, 50});
+    const uint32_t a = park.paths.addNode({40, 0, 50});
+    const uint32_t b = park.paths.addNode({40, 0, 50});
+    park.paths.addSegment(n, a, 3.0f, 0);
+    park.paths.addSegment(a, b, 3.0f, 0);
+    park.paths.addSegment(b, n, 3.0f, 0);
+    guests::RideRuntimeInfo info;
+    info.hasStation = 1;
+    info.entrancePoint = {40, 0, 50};
+    park.addRide(coasters::FlatRide, {40, 0, 70}, info);
+    park.system->refreshWorldCache();
+    ASSERT_EQ(park.system->destinations.size(), 1u);
+    EXPECT_TRUE(park.system->destinations[0].hasQueueLine);
+    EXPECT_LE(park.system->destinations[0].queuePath.size(), 4097u);
+}

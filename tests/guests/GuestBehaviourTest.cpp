@@ -234,6 +234,10 @@ TEST(GuestLitter, TheFirstBinInReachDecidesEvenWhenFull) {
     const uint32_t g = park.guestAt(park.nodes[0]);
     guests::Guest& guest = park.population.guests[g];
     guest.position = {30, 0, 50};
+    park.management.binFill.erase(0);
+    park.system->updateLitter(g, 1.0f);
+    EXPECT_TRUE(park.management.binFill.empty()) << "carrying nothing, nothing goes in";
+    park.management.binFill[0] = 12.0f;
     guest.litterTimer = 5.0f;
     park.system->updateLitter(g, 1.0f);
     EXPECT_FLOAT_EQ(guest.litterTimer, 4.0f) << "kept";

@@ -146,16 +146,16 @@ App::App(const AppOptions& opts) : options(opts) {
     coasterTool->rideAlong = [this](uint64_t ride) { enterRideView(ride); };
     auto destinationOf = [this](uint64_t ride) -> const guests::Destination* {
         for (const guests::Destination& d : guestSystem->destinations)
-            if (d.kind != 0 && d.ride == ride) return &d;
+            if (d.kind != 0 && d.rideIndex == ride) return &d;
         return nullptr;
     };
     coasterTool->rideGuestCounts = [destinationOf](uint64_t ride) {
         const guests::Destination* d = destinationOf(ride);
-        return d ? std::pair<uint64_t, uint64_t>(d->onBoard.size(), d->waiting) : std::pair<uint64_t, uint64_t>(0, 0);
+        return d ? std::pair<uint64_t, uint64_t>(d->riders.size(), d->queue.size()) : std::pair<uint64_t, uint64_t>(0, 0);
     };
     coasterTool->rideAccessStatus = [destinationOf](uint64_t ride) {
         const guests::Destination* d = destinationOf(ride);
-        return d ? std::pair<bool, bool>(d->entranceConnected != 0, d->exitNode >= 0) : std::pair<bool, bool>(false, false);
+        return d ? std::pair<bool, bool>(d->hasQueueLine != 0, d->exitNode >= 0) : std::pair<bool, bool>(false, false);
     };
     pathTool->accessPoints = [this] { return rideSystem->gatePoints(); };
     parkTool->rideAlong = [this](uint64_t ride) { enterRideView(ride); };
@@ -229,11 +229,11 @@ guests::RideRuntimeInfo App::rideRuntimeInfo(uint64_t ride) {
     const bool broken = park.management.isRideBroken(ride);
     info.operating = rt->running && !broken;
     if (rt->gates.valid) {
-        info.hasGates = 1;
-        info.entrance = rt->gates.entrance;
-        info.exit = rt->gates.exit;
+        info.hasStation = 1;
+        info.entrancePoint = rt->gates.entrance;
+        info.exitPoint = rt->gates.exit;
         if (rt->queue) {
-            info.entrance = rt->queue->entrance;
+            info.entrancePoint = rt->queue->entrance;
             info.queuePolylines = rt->queue->polylines;
             info.queueStageCapacities = rt->queue->stageCapacities;
         }

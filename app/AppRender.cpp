@@ -96,21 +96,21 @@ bool App::render(double alpha) {
     section.reset();
     section.emplace(&profiler, "Dibujo: atracciones");
     for (const guests::Destination& d : guestSystem->destinations) {
-        if (!d.hasQueueMaze) continue;
-        if (coasters::CoasterRuntime* rt = d.ride < rideSystem->runtimeCount() ? rideSystem->runtime(d.ride) : nullptr)
-            rt->openQueueStage = d.openQueueStage;
+        if (!d.hasQueuePath) continue;
+        if (coasters::CoasterRuntime* rt = d.rideIndex < rideSystem->runtimeCount() ? rideSystem->runtime(d.rideIndex) : nullptr)
+            rt->openQueueStage = d.currentStage;
     }
     for (const guests::Destination& d : guestSystem->destinations) {
         if (d.kind != 1 && d.kind != 3) continue;
         std::vector<std::vector<uint32_t>> cars;
-        for (size_t k = 0; k < d.onBoard.size(); ++k) {
-            const uint32_t guest = d.onBoard[k];
+        for (size_t k = 0; k < d.riders.size(); ++k) {
+            const uint32_t guest = d.riders[k];
             if (guest >= park.guests.guests.size()) continue;
-            const size_t car = k < d.riderCars.size() ? d.riderCars[k] : 0;
+            const size_t car = k < d.riderTrains.size() ? d.riderTrains[k] : 0;
             if (cars.size() <= car) cars.resize(car + 1);
             cars[car].push_back(park.guests.guests[guest].seed);
         }
-        rideSystem->setRiders(d.ride, std::move(cars));
+        rideSystem->setRiders(d.rideIndex, std::move(cars));
     }
     rideSystem->hiddenSeat = rideCamera->active ? rideCamera->seat() : std::nullopt;
     rideSystem->listSeatedRiders = guestRenderer->charactersLoaded;

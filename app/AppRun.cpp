@@ -103,9 +103,9 @@ void App::tick(double dtIn) {
         updateWalkObstacles();
         guestSystem->occupancy = &occupancy;
         if (walker.active && !rideCamera->active)
-            guestSystem->player = {walker.feet, 1, walker.bodyYaw, walker.moving};
+            guestSystem->walker = {walker.feet, 1, walker.bodyYaw, walker.moving};
         else
-            guestSystem->player = {};
+            guestSystem->walker = {};
         guestSystem->update(dt);
     }
     {

@@ -81,13 +81,13 @@ std::optional<NearbyRide> App::rideToBoard() {
     std::vector<NearbyRide> rides;
     for (const guests::Destination& d : guestSystem->destinations) {
         if (d.kind == 0) continue;
-        const coasters::CoasterRuntime* rt = rideSystem->runtime(d.ride);
+        const coasters::CoasterRuntime* rt = rideSystem->runtime(d.rideIndex);
         if (!rt || !rt->gates.valid) continue;
         EntranceCandidate e{rt->gates.entrance, rt->gates.entranceDir};
         if (rt->queue && !rt->queue->polylines.empty() && rt->queue->polylines.back().size() > 1)
             e = {rt->queue->entrance, rt->queue->entranceDirection};
         entrances.push_back(e);
-        rides.push_back({d.ride, d.name, e.point, planDistance(e.point, walker.feet)});
+        rides.push_back({d.rideIndex, d.name, e.point, planDistance(e.point, walker.feet)});
     }
     const int chosen = chooseEntranceToBoard(entrances, walker.feet, walker.bodyYaw, walker.moving, boardingArmed);
     if (chosen < 0) return std::nullopt;
@@ -99,10 +99,10 @@ std::vector<NearbyRide> App::ridesNear(glm::vec3 position) const {
     for (const guests::Destination& d : guestSystem->destinations) {
         if (d.kind == 0) continue;
         glm::vec3 entrance = d.nodeA >= 0 ? d.accessPoint : d.position;
-        const coasters::CoasterRuntime* rt = rideSystem->runtime(d.ride);
+        const coasters::CoasterRuntime* rt = rideSystem->runtime(d.rideIndex);
         if (rt && rt->gates.valid) entrance = rt->gates.entrance;
         const float distance = std::min(planDistance(position, d.position) + 3.0f, planDistance(position, entrance));
-        out.push_back({d.ride, d.name, entrance, distance});
+        out.push_back({d.rideIndex, d.name, entrance, distance});
     }
     std::sort(out.begin(), out.end(), [](const NearbyRide& a, const NearbyRide& b) { return a.distance < b.distance; });
     return out;

@@ -23,16 +23,16 @@ struct RideRuntimeInfo {
     float intensity = 5.0f;
     float nausea = 0.0f;
     uint32_t capacity = 0;
-    uint8_t hasGates = 0;
-    glm::vec3 entrance{0.0f};
-    glm::vec3 exit{0.0f};
+    uint8_t hasStation = 0;  // station, gate and queue data present
+    glm::vec3 entrancePoint{0.0f}; // where the queue begins
+    glm::vec3 exitPoint{0.0f};
     float trackLength = 100.0f;
     float dispatchInterval = 3.5f;
-    std::vector<std::vector<glm::vec3>> queuePolylines;
+    std::vector<std::vector<glm::vec3>> queuePolylines; // walking line per stage, head first
     std::vector<uint64_t> queueStageCapacities;
-    std::vector<glm::vec3> boardingPoints;
-    std::vector<glm::vec3> waitingPoints;
-    std::vector<glm::vec3> stairPoints;
+    std::vector<glm::vec3> boardingPoints; // the seats
+    std::vector<glm::vec3> waitingPoints; // standing point beside each seat
+    std::vector<glm::vec3> stairPoints;   // up to two from the queue's end onto the platform
 };
 
 } // namespace zlvr::guests

@@ -178,7 +178,7 @@ TEST(AppGpu, WalkerTriesToBoardAnEntranceItWalksIntoAndStopsAtTheRide) {
                                    fence.z + 10 * across.y});
     guests::Destination d;
     d.kind = 1;
-    d.ride = 0;
+    d.rideIndex = 0;
     d.name = ride.name;
     d.position = ahead(8.0f);
     app.guestSystem->destinations.push_back(d);

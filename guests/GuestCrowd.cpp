@@ -1,0 +1,268 @@
+// [SECTION] Crowd grid: filling and the proximity queries
+// [SECTION] Steering: neighbours, obstacles, side choice and jams
+// [SECTION] Traffic per segment and crowded spots
+
+#include "guests/GuestSystem.h"
+
+#include "paths/PathNetwork.h"
+#include "terrain/OccupancyGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace zlvr::guests {
+
+namespace {
+
+int32_t cellCoord(float v) { return std::clamp(int32_t(v * 0.5f), 0, kCrowdGridSide - 1); }
+
+} // namespace
+
+// [SECTION] Crowd grid
+
+void GuestSystem::updateCrowd(float dt) {
+    ++tickCount;
+    if (tickCount % 30 == 0) updateTraffic();
+    if (tickCount % 120 == 0) updateCrowdSpots();
+
+    if (crowdCells.empty()) crowdCells.assign(size_t(kCrowdGridSide) * kCrowdGridSide, -1);
+    for (uint32_t c : touchedCells) crowdCells[c] = -1;
+    touchedCells.clear();
+    crowdEntries.clear();
+
+    auto push = [&](CrowdEntry e) {
+        const uint32_t cell = uint32_t(cellCoord(e.z) * kCrowdGridSide + cellCoord(e.x));
+        if (crowdCells[cell] < 0) touchedCells.push_back(cell);
+        e.next = crowdCells[cell];
+        crowdCells[cell] = int32_t(crowdEntries.size());
+        crowdEntries.push_back(e);
+    };
+    const std::vector<Guest>& guests = population->guests;
+    for (uint32_t i = 0; i < guests.size(); ++i) {
+        const Guest& g = guests[i];
+        if (!g.alive || (g.state != Walking && g.state != Queuing && g.state != Leaving)) continue;
+        const glm::vec3 p = displayPosition(g);
+        CrowdEntry e;
+        e.guest = int32_t(i);
+        e.x = p.x;
+        e.z = p.z;
+        if (g.state != Queuing) {
+            e.dirX = std::sin(g.yaw);
+            e.dirZ = std::cos(g.yaw);
+            e.walking = 1;
+        }
+        push(e);
+    }
+    if (walker.present) {
+        CrowdEntry e;
+        e.x = walker.position.x;
+        e.z = walker.position.z;
+        if (walker.moving) {
+            e.dirX = std::sin(walker.yaw);
+            e.dirZ = std::cos(walker.yaw);
+        }
+        push(e);
+    }
+    for (uint32_t k = 0; k < crowdEntries.size(); ++k)
+        if (crowdEntries[k].walking) steer(k, dt);
+}
+
+bool GuestSystem::anyGuestNear(float x, float z, float radius) const {
+    if (crowdCells.empty()) return false;
+    const int32_t cx = cellCoord(x), cz = cellCoord(z);
+    for (int32_t r = std::max(0, cz - 1); r <= std::min(kCrowdGridSide - 1, cz + 1); ++r)
+        for (int32_t c = std::max(0, cx - 1); c <= std::min(kCrowdGridSide - 1, cx + 1); ++c)
+            for (int32_t e = crowdCells[size_t(r * kCrowdGridSide + c)]; e >= 0; e = crowdEntries[size_t(e)].next) {
+                const CrowdEntry& en = crowdEntries[size_t(e)];
+                if (en.guest < 0) continue;
+                const float dx = en.x - x, dz = en.z - z;
+                if (dx * dx + dz * dz < radius * radius) return true;
+            }
+    return false;
+}
+
+float GuestSystem::countGuestsNear(glm::vec3 point, float radius) const {
+    if (crowdCells.empty()) return 0.0f;
+    const int32_t reach = std::max(1, int32_t(radius * 0.5f));
+    const int32_t cx = cellCoord(point.x), cz = cellCoord(point.z);
+    float count = 0.0f;
+    for (int32_t r = std::max(0, cz - reach); r <= std::min(kCrowdGridSide - 1, cz + reach); ++r)
+        for (int32_t c = std::max(0, cx - reach); c <= std::min(kCrowdGridSide - 1, cx + reach); ++c)
+            for (int32_t e = crowdCells[size_t(r * kCrowdGridSide + c)]; e >= 0; e = crowdEntries[size_t(e)].next) {
+                const CrowdEntry& en = crowdEntries[size_t(e)];
+                const float dx = en.x - point.x, dz = en.z - point.z;
+                if (dx * dx + dz * dz < radius * radius) count += 1.0f;
+            }
+    return count;
+}
+
+// [SECTION] Steering
+
+void GuestSystem::steer(uint32_t index, float dt) {
+    const CrowdEntry self = crowdEntries[index];
+    Guest& g = population->guests[size_t(self.guest)];
+    const float dx = self.dirX, dz = self.dirZ;
+    const glm::vec3 sideAxis(dz, 0.0f, -dx);
+    float H = 1.0f, I = 0.0f;
+
+    const int32_t cx = cellCoord(self.x), cz = cellCoord(self.z);
+    int taken = 0;
+    for (int32_t r = std::max(0, cz - 1); r <= std::min(kCrowdGridSide - 1, cz + 1) && taken < 10; ++r) {
+        for (int32_t c = std::max(0, cx - 1); c <= std::min(kCrowdGridSide - 1, cx + 1) && taken < 10; ++c) {
+            for (int32_t e = crowdCells[size_t(r * kCrowdGridSide + c)]; e >= 0 && taken < 10;
+                 e = crowdEntries[size_t(e)].next) {
+                const CrowdEntry& o = crowdEntries[size_t(e)];
+                if (o.guest == self.guest) continue;
+                const float ox = o.x - self.x, oz = o.z - self.z;
+                const float b2 = ox * ox + oz * oz;
+                if (b2 < 1e-8f || b2 > 3.24f) continue;
+                ++taken;
+                const float b = std::sqrt(b2);
+                const float along = dx * ox + dz * oz;
+                const float lateral = dz * ox - dx * oz;
+                const float side = lateral >= 0.0f ? -1.0f : 1.0f;
+                const float heading = o.walking ? dx * o.dirX + dz * o.dirZ : 0.0f;
+                if (along > -0.2f && std::abs(lateral) < 0.68f) {
+                    const float closeness = 1.0f - std::clamp(along / 1.8f, 0.0f, 1.0f);
+                    const float overlap = 0.68f - std::abs(lateral);
+                    if (heading > 0.5f) {
+                        if (along > 0.0f) H = std::min(H, std::clamp((along - 0.58f) / 0.9f, 0.25f, 1.0f));
+                        I += side * overlap * 0.8f * closeness;
+                    } else {
+                        const float s = heading < -0.3f ? -1.0f : side;
+                        I += s * overlap * 1.6f * closeness;
+                        if (b < 0.73f && along > 0.0f) H = std::min(H, 0.4f);
+                    }
+                }
+                if (b < 0.58f) I += (0.58f - b) * side * 6.0f;
+            }
+        }
+    }
+
+    const bool obstacles = occupancy && occupancy->markedCount > 0;
+    if (obstacles && (tickCount + uint32_t(self.guest)) % 4 == 0) {
+        g.obstacleSteer = 0.0f;
+        g.obstacleSpeed = 1.0f;
+        for (float ahead : {0.3f, 0.9f, 1.8f}) {
+            const glm::vec2 p(self.x + dx * ahead, self.z + dz * ahead);
+            if (!occupancy->isBlocked(p, 0.4f)) continue;
+            const bool plus = occupancy->isBlocked(p + 0.8f * glm::vec2(sideAxis.x, sideAxis.z), 0.35f);
+            const bool minus = occupancy->isBlocked(p - 0.8f * glm::vec2(sideAxis.x, sideAxis.z), 0.35f);
+            const float Z = ahead < 0.5f ? 4.0f : ahead < 1.0f ? 2.5f : 1.2f;
+            if (plus && minus) g.obstacleSpeed = 0.5f;
+            else if (plus) g.obstacleSteer = -Z;
+            else if (minus) g.obstacleSteer = Z;
+            else g.obstacleSteer = g.lateralOffset >= 0.0f ? Z : -Z;
+            break;
+        }
+    }
+    I += g.obstacleSteer;
+    H = std::min(H, g.obstacleSpeed);
+
+    float halfWidth = 1.6f;
+    if (g.fromNode >= 0 && g.toNode >= 0) {
+        const auto w = edgeWidths.find(edgeKey(uint32_t(g.fromNode), uint32_t(g.toNode)));
+        if (w != edgeWidths.end()) halfWidth = w->second * 0.5f;
+    }
+    const float W = std::max(0.3f, halfWidth - 0.35f);
+
+    bool onCurve = false;
+    undelayedDisplayPoint(g, nullptr, &onCurve);
+    const bool surface = !walkSurface.triangles.empty();
+    const glm::vec3 base = g.position + glm::vec3(0.0f, 0.06f, 0.0f);
+    const glm::vec3 forward(dx, 0.0f, dz);
+    auto freeAt = [&](float sideways) {
+        for (float a : {-3.0f, 0.0f, 3.0f})
+            if (!walkSurface.contains(base + sideAxis * sideways + forward * a, 1.0f)) return false;
+        return true;
+    };
+
+    g.sideTimer -= dt;
+    if (g.sideTimer <= 0.0f) {
+        g.sideTimer = 3.0f + 5.0f * random01();
+        int plusFree = 0, minusFree = 0;
+        if (surface && !onCurve) {
+            for (int m = 1; m <= 10 && freeAt(float(m) + 0.35f); ++m) plusFree = m;
+            for (int m = 1; m <= 10 && freeAt(-(float(m) + 0.35f)); ++m) minusFree = m;
+        }
+        if (float(plusFree + minusFree) > 2.0f * W + 1.0f) {
+            const float u2 = random01();
+            g.lateralTarget = (1.0f - u2) * -float(minusFree) + u2 * float(plusFree);
+        } else {
+            g.lateralTarget = std::clamp(g.lateralOffset, -W, W);
+        }
+    }
+    if (std::abs(g.lateralTarget) > W) I += std::clamp(0.25f * (g.lateralTarget - g.lateralOffset), -0.35f, 0.35f);
+
+    float offset = g.lateralOffset + std::clamp(I, -1.0f, 1.0f) * 1.2f * dt;
+    if (std::abs(offset) > W) {
+        const float Z = offset > 0.0f ? 1.0f : -1.0f;
+        if (!(surface && !onCurve && freeAt(offset + 0.35f * Z))) {
+            if (std::abs(g.lateralOffset) > W)
+                offset = g.lateralOffset - std::min(2.5f * dt, std::abs(g.lateralOffset) - W) * Z;
+            else
+                offset = std::clamp(offset, -W, W);
+            g.lateralTarget = std::clamp(g.lateralTarget, -W, W);
+        }
+    }
+    if (obstacles) {
+        const glm::vec3 p = g.position + offset * sideAxis;
+        if (occupancy->isBlocked({p.x, p.z}, 0.3f)) offset = g.lateralOffset;
+    }
+    g.lateralOffset = offset;
+    g.crowdFactor += (H - g.crowdFactor) * std::min(8.0f * dt, 1.0f);
+
+    if (g.crowdFactor < 0.55f) {
+        g.jamTimer += dt;
+        if (g.jamTimer > 25.0f) {
+            g.jamTimer = 0.0f;
+            think(g, ThinkCrowded);
+            g.happiness = std::max(0.0f, g.happiness - 5.0f);
+        }
+    } else {
+        g.jamTimer = std::max(0.0f, g.jamTimer - dt);
+    }
+}
+
+// [SECTION] Traffic and crowded spots
+
+void GuestSystem::updateTraffic() {
+    edgeTraffic.clear();
+    for (const Guest& g : population->guests) {
+        if (!g.alive || (g.state != Walking && g.state != Leaving)) continue;
+        if (g.fromNode < 0 || g.toNode < 0 || g.fromNode == g.toNode) continue;
+        edgeTraffic[edgeKey(uint32_t(g.fromNode), uint32_t(g.toNode))] += 1.0f;
+    }
+    for (auto& [key, value] : edgeTraffic) {
+        const uint32_t a = uint32_t(key >> 32), b = uint32_t(key & 0xFFFFFFFFu);
+        const auto w = edgeWidths.find(key);
+        const float width = w == edgeWidths.end() ? 4.0f : w->second;
+        const float length = a < paths->nodes.size() && b < paths->nodes.size()
+                                 ? glm::distance(paths->nodes[a].position, paths->nodes[b].position)
+                                 : 0.0f;
+        value = value / (std::max(1.0f, width) * std::max(1.0f, length));
+    }
+}
+
+void GuestSystem::updateCrowdSpots() {
+    struct Bin {
+        glm::dvec3 sum{0.0};
+        uint32_t count = 0;
+    };
+    std::map<std::pair<int64_t, int64_t>, Bin> cells;
+    for (const Guest& g : population->guests) {
+        if (!g.alive || (g.state != Walking && g.state != Leaving)) continue;
+        Bin& b = cells[{int64_t(std::floor(g.position.x / 6.0f)), int64_t(std::floor(g.position.z / 6.0f))}];
+        b.sum += glm::dvec3(g.position);
+        ++b.count;
+    }
+    crowdSpots.clear();
+    for (const auto& [key, b] : cells)
+        if (b.count >= 30) crowdSpots.push_back({glm::vec3(b.sum / double(b.count)), b.count});
+    std::stable_sort(crowdSpots.begin(), crowdSpots.end(),
+                     [](const CrowdSpot& a, const CrowdSpot& b) { return a.count > b.count; });
+    if (crowdSpots.size() > 3) crowdSpots.resize(3);
+}
+
+} // namespace zlvr::guests

@@ -7,7 +7,7 @@
 #include "game/UndoHistory.h"
 #include "paths/PathRenderer.h"
 #include "support/RendererFixture.h"
-#include "support/UiFrame.h"
+#include "support/ImGuiFrame.h"
 #include "terrain/TerrainRenderer.h"
 
 #include <gtest/gtest.h>
@@ -378,9 +378,11 @@ TEST(PathTool, PanelFillsWithBalancedStacks) {
     PathToolRig rig;
     rig.tool->placeStraight({10.0f, 0, 10.0f}, {20.0f, 0, 10.0f});
     rig.frame(30.0f, 10.0f);
-    test::UiFrame ui;
-    rig.tool->drawUi();
-    EXPECT_TRUE(test::UiFrame::stacksBalanced());
+    test::ImGuiFrame ui;
+    ui.frame([&] {
+        rig.tool->drawUi();
+        EXPECT_TRUE(test::ImGuiFrame::stacksBalanced());
+    });
 }
 
 } // namespace

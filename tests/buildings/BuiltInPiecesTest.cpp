@@ -1,3 +1,4 @@
+#include "support/MeshChecks.h"
 #include "buildings/BuiltInPieces.h"
 
 #include <gtest/gtest.h>
@@ -231,10 +232,7 @@ TEST(BuiltInPieces, BuildingIsDeterministic) {
         for (size_t i = 0; i < first.parts.size(); ++i) {
             const render::MeshData& a = first.parts[i].mesh;
             const render::MeshData& b = again.parts[i].mesh;
-            ASSERT_EQ(a.vertices.size(), b.vertices.size());
-            EXPECT_EQ(std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(render::Vertex)), 0)
-                << "pieza " << id;
-            EXPECT_EQ(a.indices, b.indices) << "pieza " << id;
+            EXPECT_TRUE(test::sameBits(a, b)) << "pieza " << id;
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "support/MeshChecks.h"
 #include "paths/PathMeshes.h"
 
 #include <gtest/gtest.h>
@@ -253,10 +254,7 @@ TEST(PathMeshes, BuildIsDeterministic) {
     net.addSegment(0, 3, 3.0f, PathWood);
     const PathMeshes a = buildPathMeshes(net), b = buildPathMeshes(net);
     for (uint32_t s = 0; s < 3; ++s) {
-        ASSERT_EQ(a.surfaces[s].vertices.size(), b.surfaces[s].vertices.size());
-        EXPECT_EQ(0, std::memcmp(a.surfaces[s].vertices.data(), b.surfaces[s].vertices.data(),
-                                 a.surfaces[s].vertices.size() * sizeof(render::Vertex)));
-        EXPECT_EQ(a.surfaces[s].indices, b.surfaces[s].indices);
+        EXPECT_TRUE(test::sameBits(a.surfaces[s], b.surfaces[s])) << s;
     }
     EXPECT_EQ(a.curbs.indices, b.curbs.indices);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <glm/glm.hpp>
 
 #include "engine/render/MeshData.h"
@@ -18,5 +20,12 @@ testing::AssertionResult isClosedAndOutward(const render::MeshData& mesh);
 // Every non-degenerate triangle's winding normal points away from `centre`
 // and agrees with the normals stored at its corners. For convex shapes.
 testing::AssertionResult facesPointAwayFrom(const render::MeshData& mesh, glm::vec3 centre);
+
+// Bit-for-bit equality of two meshes (empty meshes included).
+inline bool sameBits(const render::MeshData& a, const render::MeshData& b) {
+    return a.vertices.size() == b.vertices.size() && a.indices == b.indices &&
+           (a.vertices.empty() ||
+            std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(render::Vertex)) == 0);
+}
 
 } // namespace zlvr::test

@@ -85,11 +85,4 @@ inline testing::AssertionResult boxesClosedAndOutward(const render::MeshData& me
     return testing::AssertionSuccess();
 }
 
-// Bit-for-bit equality of two meshes.
-inline bool sameBits(const render::MeshData& a, const render::MeshData& b) {
-    return a.vertices.size() == b.vertices.size() && a.indices == b.indices &&
-           (a.vertices.empty() ||
-            std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(render::Vertex)) == 0);
-}
-
 } // namespace zlvr::test

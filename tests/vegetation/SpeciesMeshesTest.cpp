@@ -1,3 +1,4 @@
+#include "support/MeshChecks.h"
 #include "vegetation/SpeciesMeshes.h"
 
 #include "vegetation/FoliageTextures.h"
@@ -21,11 +22,6 @@ void expectWellFormed(const render::MeshData& m, const char* what) {
         ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.position.z)) << what;
         ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-4f) << what;
     }
-}
-
-bool sameBytes(const render::MeshData& a, const render::MeshData& b) {
-    return a.vertices.size() == b.vertices.size() && a.indices == b.indices &&
-           std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(render::Vertex)) == 0;
 }
 
 // A triangle whose three uvs coincide has zero uv derivatives on screen, and
@@ -192,10 +188,10 @@ TEST(SpeciesTable, PartsMaterialsSwayAndBoundsOfEverySpecies) {
 TEST(SpeciesTable, BuildingTwiceGivesTheSameBytes) {
     for (uint8_t id = 0; id < kSpeciesCount; ++id) {
         const PlantSpecies a = buildSpecies(id), b = buildSpecies(id);
-        for (size_t i = 0; i < a.nearParts.size(); ++i) EXPECT_TRUE(sameBytes(a.nearParts[i].mesh, b.nearParts[i].mesh));
-        for (size_t i = 0; i < a.farParts.size(); ++i) EXPECT_TRUE(sameBytes(a.farParts[i].mesh, b.farParts[i].mesh));
+        for (size_t i = 0; i < a.nearParts.size(); ++i) EXPECT_TRUE(test::sameBits(a.nearParts[i].mesh, b.nearParts[i].mesh));
+        for (size_t i = 0; i < a.farParts.size(); ++i) EXPECT_TRUE(test::sameBits(a.farParts[i].mesh, b.farParts[i].mesh));
     }
-    EXPECT_TRUE(sameBytes(buildGrassTuftMesh(14, 2, 0.2f, 0.011f, 71), buildGrassTuftMesh(14, 2, 0.2f, 0.011f, 71)));
+    EXPECT_TRUE(test::sameBits(buildGrassTuftMesh(14, 2, 0.2f, 0.011f, 71), buildGrassTuftMesh(14, 2, 0.2f, 0.011f, 71)));
     EXPECT_EQ(generateFoliageTexture(0, 32), generateFoliageTexture(0, 32));
 }
 

@@ -61,7 +61,7 @@ TEST(BikeMeshes, TwoBuildsAreIdentical) {
     const MotorbikeMeshes a = buildMotorbikeMeshes(), b = buildMotorbikeMeshes();
     for (auto m : {&MotorbikeMeshes::bodywork, &MotorbikeMeshes::chassis, &MotorbikeMeshes::wheel,
                    &MotorbikeMeshes::rider, &MotorbikeMeshes::hands, &MotorbikeMeshes::helmet})
-        EXPECT_TRUE(test::sameMesh(a.*m, b.*m));
+        EXPECT_TRUE(test::sameBits(a.*m, b.*m));
 }
 
 TEST(BikeMeshes, WheelIsTwentyNineBoxesSymmetricAboutItsAxle) {

@@ -62,7 +62,7 @@ TEST(FlatRideMeshes, EveryTypeFillsItsPartsSoundly) {
 TEST(FlatRideMeshes, TwoBuildsAreIdentical) {
     for (uint8_t type = 0; type < kFlatRideTypeCount; ++type) {
         const FlatRideMeshes a = buildFlatRideMeshes(type), b = buildFlatRideMeshes(type);
-        for (int i = 0; i < 7; ++i) EXPECT_TRUE(test::sameMesh(part(a, i), part(b, i))) << int(type) << " " << i;
+        for (int i = 0; i < 7; ++i) EXPECT_TRUE(test::sameBits(part(a, i), part(b, i))) << int(type) << " " << i;
     }
 }
 

@@ -3,6 +3,7 @@
 // in-bounds vertices, winding that agrees with the stored normals, and
 // bit-identical rebuilds.
 
+#include "support/MeshChecks.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,12 +50,6 @@ inline testing::AssertionResult windsWithItsNormals(const render::MeshData& mesh
             return testing::AssertionFailure() << "triangle " << t / 3 << " winds against its normals";
     }
     return testing::AssertionSuccess();
-}
-
-inline bool sameMesh(const render::MeshData& a, const render::MeshData& b) {
-    return a.vertices.size() == b.vertices.size() && a.indices == b.indices &&
-           (a.vertices.empty() ||
-            std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(render::Vertex)) == 0);
 }
 
 } // namespace zlvr::test

@@ -63,14 +63,14 @@ TEST(VehicleMeshes, SolidPartsAreClosedAndFaceOutwards) {
 TEST(VehicleMeshes, TwoBuildsAreIdentical) {
     const CarMeshes a = buildCarMeshes(), b = buildCarMeshes();
     for (auto m : {&CarMeshes::body, &CarMeshes::seats, &CarMeshes::metal, &CarMeshes::trims, &CarMeshes::nose})
-        EXPECT_TRUE(test::sameMesh(a.*m, b.*m));
+        EXPECT_TRUE(test::sameBits(a.*m, b.*m));
     const BoatMeshes c = buildBoatMeshes(), d = buildBoatMeshes();
     for (auto m : {&BoatMeshes::hull, &BoatMeshes::wood, &BoatMeshes::seats, &BoatMeshes::fittings})
-        EXPECT_TRUE(test::sameMesh(c.*m, d.*m));
-    EXPECT_TRUE(test::sameMesh(buildSplashMesh(), buildSplashMesh()));
+        EXPECT_TRUE(test::sameBits(c.*m, d.*m));
+    EXPECT_TRUE(test::sameBits(buildSplashMesh(), buildSplashMesh()));
     const SwimmerMeshes e = buildSwimmerMeshes(), f = buildSwimmerMeshes();
-    EXPECT_TRUE(test::sameMesh(e.ring, f.ring));
-    EXPECT_TRUE(test::sameMesh(e.body, f.body));
+    EXPECT_TRUE(test::sameBits(e.ring, f.ring));
+    EXPECT_TRUE(test::sameBits(e.body, f.body));
 }
 
 TEST(VehicleMeshes, SeatAnchorsSeatFourTwoAbreastFrontRowForward) {

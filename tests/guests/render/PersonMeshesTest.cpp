@@ -183,12 +183,7 @@ TEST(StandingPerson, ShellsKeepTheirRegions) {
 TEST(StandingPerson, BuildIsDeterministic) {
     const StandingPersonMeshes again = buildStandingPerson();
     for (uint32_t i = 0; i < StandingPartCount; ++i) {
-        ASSERT_EQ(again[i].vertices.size(), person()[i].vertices.size());
-        ASSERT_EQ(again[i].indices, person()[i].indices);
-        EXPECT_EQ(std::memcmp(again[i].vertices.data(), person()[i].vertices.data(),
-                              again[i].vertices.size() * sizeof(render::Vertex)),
-                  0)
-            << i;
+        EXPECT_TRUE(test::sameBits(again[i], person()[i])) << i;
     }
 }
 

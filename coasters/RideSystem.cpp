@@ -138,7 +138,12 @@ void RideSystem::tick(float dt) {
         } else if (terrainChanged) {
             // Running rides keep their trains and swimmers; only the supports
             // have to follow the new ground.
-            if (!R.running) rebuildRide(i);
+            // A ride the player stopped stays stopped when the ground under it
+            // is rebuilt.
+            if (!R.running) {
+                rebuildRide(i);
+                R.running = 0;
+            }
             supportsDirty = 1;
         }
         if (!R.running) continue;

@@ -1,17 +1,24 @@
 #include "coasters/RideSystem.h"
 
+#include "coasters/render/BikeMeshes.h"
 #include "coasters/render/BoatChannelMeshes.h"
+#include "coasters/render/FlatRideMeshes.h"
 #include "coasters/render/MotoTrackMeshes.h"
 #include "coasters/render/SlideMeshes.h"
 #include "coasters/render/StationMeshes.h"
 #include "coasters/render/TrackMeshes.h"
 #include "coasters/render/TrackSupports.h"
 #include "coasters/render/VehicleMeshes.h"
+#include "engine/render/MeshPrimitives.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SurfaceTextures.h"
+#include "engine/render/TextureToolkit.h"
+#include "terrain/TerrainMaterials.h"
 #include "terrain/TerrainGrid.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -78,10 +85,100 @@ void appendGroundEdges(std::vector<GroundEdge>& edges, const render::MeshData& m
 
 // [SECTION] Construction
 
+namespace {
+
+Handle<rhi::TextureTag> createGroundTexture(rhi::Device& device, const std::vector<uint8_t>& pixels, rhi::Format format,
+                                            const char* name) {
+    rhi::TextureDesc desc;
+    desc.width = 256;
+    desc.height = 256;
+    desc.mipLevels = 9;
+    desc.format = format;
+    desc.usage = rhi::TextureUsage::Sampled;
+    desc.name = name;
+    const Handle<rhi::TextureTag> texture = device.createTexture(desc);
+    device.uploadTexture(texture, pixels);
+    return texture;
+}
+
+} // namespace
+
 RideSystem::RideSystem(render::Renderer& renderer, CoasterStore& store, terrain::TerrainGrid& terrain)
-    : renderer(&renderer), coasters(&store), terrain(&terrain) {}
+    : renderer(&renderer), coasters(&store), terrain(&terrain) {
+    buildSharedMeshes();
+}
+
+void RideSystem::buildSharedMeshes() {
+    {
+        const CarMeshes car = buildCarMeshes();
+        carMeshes[0] = renderer->createMesh(car.body, "Vagón");
+        carMeshes[1] = renderer->createMesh(car.seats, "Vagón: asientos");
+        carMeshes[2] = renderer->createMesh(car.metal, "Vagón: metal");
+        carMeshes[3] = renderer->createMesh(car.trims, "Vagón: remates");
+        const BoatMeshes boat = buildBoatMeshes();
+        boatMeshes[0] = renderer->createMesh(boat.hull, "Barca");
+        boatMeshes[1] = renderer->createMesh(boat.wood, "Barca: madera");
+        boatMeshes[2] = renderer->createMesh(boat.seats, "Barca: asientos");
+        boatMeshes[3] = renderer->createMesh(boat.fittings, "Barca: herrajes");
+        splashMesh = renderer->createMesh(buildSplashMesh(), "Barca: chapuzón");
+        carMeshes[4] = renderer->createMesh(car.nose, "Vagón: morro");
+    }
+    {
+        const SwimmerMeshes swimmer = buildSwimmerMeshes();
+        swimmerRingMesh = renderer->createMesh(swimmer.ring, "Bañista: flotador");
+        swimmerMesh = renderer->createMesh(swimmer.body, "Bañista");
+    }
+    {
+        rhi::Device& device = renderer->rhiDevice();
+        const std::vector<uint8_t> dirt = terrain::generateMaterialTexture(1, 256);
+        dirtTexture = createGroundTexture(device, dirt, rhi::Format::RGBA8Srgb, "Motos: tierra");
+        dirtSurfaceTexture = createGroundTexture(device, render::buildSurfaceMap(dirt, 256, {2.0f, 0.85f, 1.0f, 1.8f}),
+                                                 rhi::Format::RGBA8Unorm, "Motos: relieve de la tierra");
+        const std::vector<uint8_t> wood = paths::makeSurfaceTexture(2, 256);
+        woodTexture = createGroundTexture(device, wood, rhi::Format::RGBA8Srgb, "Barcas: madera");
+        woodSurfaceTexture = createGroundTexture(device, render::buildSurfaceMap(wood, 256, {1.6f, 0.5f, 0.9f, 1.8f}),
+                                                 rhi::Format::RGBA8Unorm, "Barcas: relieve de la madera");
+    }
+    {
+        const MotorbikeMeshes bike = buildMotorbikeMeshes();
+        const render::MeshData* parts[6] = {&bike.bodywork, &bike.chassis, &bike.wheel,
+                                            &bike.rider,    &bike.hands,   &bike.helmet};
+        const char* names[6] = {"Moto: carrocería", "Moto: chasis", "Moto: rueda",
+                                "Moto: motorista",  "Moto: manos",  "Moto: casco"};
+        for (size_t k = 0; k < 6; ++k) bikeMeshes[k] = renderer->createMesh(*parts[k], names[k]);
+    }
+    {
+        // The gate's frame: x across, y up, z through it.
+        render::MeshData arch;
+        for (float x : {-1.5f, 1.5f}) {
+            render::addBox(arch, {x, 1.45f, 0.0f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.12f, 1.45f, 0.12f}, 1.0f, 0.02f);
+            render::addBox(arch, {x, 0.125f, 0.0f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.22f, 0.125f, 0.22f}, 1.0f,
+                           0.02f);
+        }
+        render::addBox(arch, {0.0f, 3.025f, 0.0f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1.7f, 0.125f, 0.15f}, 1.0f, 0.02f);
+        render::MeshData sign;
+        render::addBoxMinMax(sign, {-1.2f, 3.15f, -0.06f}, {1.2f, 3.85f, 0.06f}, 1.0f, 0.02f);
+        gateArchMesh = renderer->createMesh(arch, "Puerta: arco");
+        gateSignMesh = renderer->createMesh(sign, "Puerta: cartel");
+    }
+    for (uint32_t t = 0; t < kFlatRideTypeCount; ++t) {
+        const FlatRideMeshes m = buildFlatRideMeshes(uint8_t(t));
+        const render::MeshData* parts[7] = {&m.base,  &m.structure, &m.movingPart, &m.details,
+                                            &m.bulbs, &m.seat,      &m.seatDetails};
+        const std::string rideName(flatRideInfo(uint8_t(t)).name);
+        for (size_t k = 0; k < 7; ++k) {
+            const std::string name = rideName + ": " + std::string(kFlatRidePartNames[k]);
+            flatRideMeshes[t][k] = upload(*parts[k], name.c_str());
+        }
+    }
+}
 
 RideSystem::~RideSystem() {
+    rhi::Device& device = renderer->rhiDevice();
+    for (Handle<rhi::TextureTag>* t : {&dirtTexture, &dirtSurfaceTexture, &woodTexture, &woodSurfaceTexture}) {
+        if (*t) device.destroyTexture(*t);
+        *t = {};
+    }
     for (CoasterRuntime& R : runtimes) releaseRideMeshes(R);
     for (render::MeshHandle* h : {&gateArchMesh, &gateSignMesh, &beltMesh, &beltPostMesh, &splashMesh,
                                   &swimmerRingMesh, &swimmerMesh})
@@ -89,6 +186,7 @@ RideSystem::~RideSystem() {
     for (auto& h : carMeshes) destroy(h);
     for (auto& h : boatMeshes) destroy(h);
     for (auto& h : bikeMeshes) destroy(h);
+    for (auto& h : passengerMeshes) destroy(h);
     for (auto& type : flatRideMeshes)
         for (auto& h : type) destroy(h);
 }

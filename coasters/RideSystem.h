@@ -15,6 +15,7 @@
 #include "engine/render/CameraView.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/rhi/RhiTypes.h"
 
 #include <array>
 #include <cstdint>
@@ -199,6 +200,11 @@ public:
     std::array<render::MeshHandle, 4> boatMeshes{};
     render::MeshHandle splashMesh;
     std::array<render::MeshHandle, 6> bikeMeshes{};
+    Handle<rhi::TextureTag> dirtTexture, dirtSurfaceTexture, woodTexture, woodSurfaceTexture;
+    // Seated passengers: torso, legs, arms, raised arms, head, hair, eyes,
+    // pupils, ears and eyelids, brows, smile, scream, iris, arm skin and
+    // raised-arm skin. Null until the people drawing provides the figures.
+    std::array<render::MeshHandle, 15> passengerMeshes{};
     std::vector<std::vector<std::vector<uint32_t>>> riders;
     std::optional<SeatRecord> hiddenSeat;
     uint8_t recordPassengers = 0;
@@ -216,6 +222,7 @@ public:
 private:
     render::MeshHandle upload(const render::MeshData& mesh, const char* name);
     void destroy(render::MeshHandle& mesh);
+    void buildSharedMeshes();
     float groundBelow(glm::vec3 point) const;
 };
 

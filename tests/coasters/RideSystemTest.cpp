@@ -289,6 +289,47 @@ TEST(RideSystem, ABoatRiverTakesTheBoatConstantsOverWhatTheIndexHadBefore) {
     EXPECT_TRUE(R.boatChannelMesh && R.boatWaterMesh);
 }
 
+TEST(RideSystem, SharedMeshesExistFromTheStartAndEverythingIsReleasedAtTheEnd) {
+    test::RendererOnFake gpu;
+    terrain::TerrainGrid terrain(129, 1.0f);
+    CoasterStore store;
+    const uint64_t meshesBefore = gpu.renderer->liveMeshCount();
+    auto liveTextures = [&] {
+        size_t n = 0;
+        gpu.device.textures.forEachAlive([&](Handle<rhi::TextureTag>, const rhi::FakeDevice::Texture&) { ++n; });
+        return n;
+    };
+    const size_t texturesBefore = liveTextures();
+    {
+        RideSystem rides(*gpu.renderer, store, terrain);
+        EXPECT_TRUE(rides.runtimes.empty());
+        for (const render::MeshHandle h : rides.carMeshes) EXPECT_TRUE(h);
+        for (const render::MeshHandle h : rides.boatMeshes) EXPECT_TRUE(h);
+        for (const render::MeshHandle h : rides.bikeMeshes) EXPECT_TRUE(h);
+        EXPECT_TRUE(rides.gateArchMesh && rides.gateSignMesh && rides.splashMesh && rides.swimmerMesh);
+        EXPECT_TRUE(rides.flatRideMeshes[0][0]) << "every ride has a base";
+        ASSERT_EQ(liveTextures(), texturesBefore + 4);
+        bool named = false;
+        gpu.device.textures.forEachAlive([&](Handle<rhi::TextureTag>, const rhi::FakeDevice::Texture& t) {
+            if (t.name == "Motos: relieve de la tierra") {
+                named = true;
+                EXPECT_EQ(t.desc.format, rhi::Format::RGBA8Unorm);
+                EXPECT_EQ(t.desc.mipLevels, 9u);
+            }
+        });
+        EXPECT_TRUE(named);
+
+        store.add(ovalAt({40, 5, 60}));
+        Coaster slide = rideOf({0, 1, 11, 1}, {80, 8, 80}, false);
+        slide.kind = WaterSlide;
+        store.add(slide);
+        rides.tick(kTick);
+        EXPECT_GT(gpu.renderer->liveMeshCount(), meshesBefore + 20);
+    }
+    EXPECT_EQ(gpu.renderer->liveMeshCount(), meshesBefore) << "the per-ride meshes go too";
+    EXPECT_EQ(liveTextures(), texturesBefore);
+}
+
 // [SECTION] Queries
 
 TEST(RideSystem, PickRideTakesTheNearestCountingPointAlongTheRay) {

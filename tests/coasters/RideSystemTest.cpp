@@ -452,6 +452,42 @@ TEST(RideSystem, SeatsBlendAcrossTheLapsEndAndFollowTheCarsAnchors) {
     EXPECT_FALSE(p.rides.riderSeatTransform(i, R.trains.size(), 0, 0.5f)) << "no such train";
 }
 
+TEST(RideSystem, SlideGatesAndSwimmerSeats) {
+    RidePark p;
+    Coaster slide = rideOf({0, 1, 11, 1}, {80, 8, 80}, false);
+    slide.kind = WaterSlide;
+    const uint64_t i = p.store.add(slide);
+    p.rides.tick(kTick);
+    CoasterRuntime& R = *p.rides.runtime(i);
+    EXPECT_EQ(R.running, 1);
+    EXPECT_TRUE(R.slideChannelMesh && R.slideWaterMesh);
+    EXPECT_TRUE(R.channelSupportsMesh) << "a slide stands on channel supports";
+    EXPECT_FALSE(R.trackSupportsMesh);
+    const RideGates g = p.rides.rideGates(i);
+    ASSERT_TRUE(g.valid);
+    EXPECT_NEAR(glm::distance(g.entrance, glm::vec3(80.0f, 0.0f, 84.2f)), 0.0f, 1e-4f);
+    EXPECT_EQ(g.entranceDir, glm::vec3(0, 0, 1));
+    const TrackSample& last = R.path.samples.back();
+    EXPECT_NEAR(glm::distance(g.exitDir, glm::vec3(0, 0, -1)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(g.exit, glm::vec3(last.position.x, 0.0f, last.position.z - 4.0f)), 0.0f, 1e-3f);
+
+    R.slide.sliders.clear();
+    EXPECT_FALSE(p.rides.riderSeatTransform(i, 0, 0, 0.5f, 7)) << "nobody on the slide";
+    R.slide.sliders.push_back({.distance = 4.0f, .id = 3, .previousDistance = 4.0f});
+    R.slide.sliders.push_back({.distance = 10.0f, .id = 7, .previousDistance = 8.0f});
+    struct Case {
+        uint32_t id;
+        float distance;
+    };
+    for (const Case& c : {Case{7, 9.0f}, Case{99, 4.0f}}) {
+        const auto m = p.rides.riderSeatTransform(i, 0, 0, 0.5f, c.id);
+        ASSERT_TRUE(m);
+        const TrackFrame F = R.path.frameAt(c.distance);
+        EXPECT_NEAR(glm::distance(glm::vec3((*m)[3]), F.position + 0.3f * F.up), 0.0f, 1e-4f) << c.id;
+        EXPECT_NEAR(glm::dot(glm::vec3((*m)[2]), -F.forward), 1.0f, 1e-4f);
+    }
+}
+
 TEST(RideSystem, SetRidersGrowsTheListAndTakesTheCallersLists) {
     RidePark p;
     p.rides.setRiders(1, {{1, 2}});

@@ -1,5 +1,7 @@
 #include "coasters/RideSystem.h"
 
+#include "coasters/RideCamera.h"
+
 #include "coasters/render/VehicleMeshes.h"
 #include "support/RendererFixture.h"
 #include "terrain/TerrainGrid.h"
@@ -486,6 +488,17 @@ TEST(RideSystem, SlideGatesAndSwimmerSeats) {
         EXPECT_NEAR(glm::distance(glm::vec3((*m)[3]), F.position + 0.3f * F.up), 0.0f, 1e-4f) << c.id;
         EXPECT_NEAR(glm::dot(glm::vec3((*m)[2]), -F.forward), 1.0f, 1e-4f);
     }
+}
+
+TEST(RideCamera, PicksTheFrontOrRearLeftSeat) {
+    EXPECT_EQ(RideCamera::pickSeatSlot(carSeatAnchors, false), 0u);
+    EXPECT_EQ(RideCamera::pickSeatSlot(carSeatAnchors, true), 2u);
+    EXPECT_EQ(RideCamera::pickSeatSlot(boatSeatAnchors, true), 2u);
+    // A right-hand first point gives way to any left one.
+    const std::array<glm::vec3, 4> mirrored = {glm::vec3(0.3f, 0, -0.4f), glm::vec3(0.3f, 0, 0.5f),
+                                               glm::vec3(-0.3f, 0, 0.5f), glm::vec3(-0.3f, 0, -0.4f)};
+    EXPECT_EQ(RideCamera::pickSeatSlot(mirrored, false), 3u);
+    EXPECT_EQ(RideCamera::pickSeatSlot(mirrored, true), 2u);
 }
 
 TEST(RideSystem, SetRidersGrowsTheListAndTakesTheCallersLists) {

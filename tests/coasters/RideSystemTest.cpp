@@ -103,6 +103,11 @@ TEST(RideSystem, BuildsARideOnTheTickAfterItIsAddedAndRebuildsOnEveryNewVersion)
     EXPECT_EQ(R->trains[0].cars, 3u);
     EXPECT_LT(R->trains[0].odometer, odometer);
     EXPECT_NE(R->railsMesh, oldRails);
+    // Riders are not blended from where the train was before the rebuild.
+    EXPECT_EQ(R->trains[0].previousDistance, R->trains[0].distance);
+    const auto before = p.rides.riderSeatTransform(i, 0, 0, 0.0f), after = p.rides.riderSeatTransform(i, 0, 0, 1.0f);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(glm::vec3((*before)[3]), glm::vec3((*after)[3]));
 }
 
 TEST(RideSystem, TrainsLapAClosedCircuitOnlyWhileDispatchIsAllowedOrRiddenAlong) {

@@ -294,6 +294,8 @@ TEST(RideSystem, ABoatRiverTakesTheBoatConstantsOverWhatTheIndexHadBefore) {
     EXPECT_FLOAT_EQ(R.trains[0].carSpacing, 4.3f);
     EXPECT_FALSE(R.railsMesh);
     EXPECT_TRUE(R.boatChannelMesh && R.boatWaterMesh);
+    EXPECT_TRUE(R.channelSupportsMesh && !R.trackSupportsMesh);
+    EXPECT_TRUE(R.boardingPoints.empty()) << "station stairs are a roller-coaster thing";
 }
 
 TEST(RideSystem, SharedMeshesExistFromTheStartAndEverythingIsReleasedAtTheEnd) {
@@ -415,6 +417,12 @@ TEST(RideSystem, GatesSitBesideTheStationAndGatePointsListLiveRidesOnly) {
     EXPECT_EQ(g.entranceDir, glm::vec3(1, 0, 0));
     EXPECT_EQ(g.exitDir, glm::vec3(-1, 0, 0));
     EXPECT_FALSE(p.rides.runtime(coaster)->queue) << "no maze without mazeEnabled";
+    const CoasterRuntime& station = *p.rides.runtime(coaster);
+    EXPECT_TRUE(station.stationStairsMesh);
+    EXPECT_FALSE(station.boardingPoints.empty());
+    EXPECT_EQ(station.stairPoints.size(), 2u);
+    EXPECT_FALSE(p.rides.runtime(flat)->stationStairsMesh || p.rides.runtime(flat)->trackSupportsMesh ||
+                 p.rides.runtime(flat)->channelSupportsMesh) << "a flat ride has no station stairs or supports";
     EXPECT_FALSE(p.rides.rideGates(noStation).valid);
 
     const glm::mat4 B = flatRideBaseTransform(wheel.station, wheel.stationYaw);

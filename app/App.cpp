@@ -241,7 +241,7 @@ guests::RideRuntimeInfo App::rideRuntimeInfo(uint64_t ride) {
         info.waitingPoints = rt->waitingPoints;
         info.stairPoints = rt->stairPoints;
     }
-    info.trackLength = rt->track.samples.empty() ? 0.0f : rt->track.samples.back().distance;
+    info.trackLength = rt->path.samples.empty() ? 0.0f : rt->path.samples.back().distance;
     switch (rt->kind) {
     case coasters::FlatRide: {
         info.firstTrainState = rt->flat.running;

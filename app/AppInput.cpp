@@ -108,13 +108,14 @@ void App::updateFreeCamera(float dt, bool uiMouse, bool uiKeyboard, bool wheelFr
     const bool hoverTool = !activeTool || activeTool == coasterTool.get() || activeTool == parkTool.get();
     if (hoverTool && !uiMouse && input.mouseInWindow) {
         const render::Ray ray = orbitCamera.view().screenRay(input.mousePos, viewport);
-        hoveredRide = rideSystem->pickRide(ray, 3.0f);
+        if (auto ride = rideSystem->pickRide(ray, 3.0f)) hoveredRide = {*ride, 1};
         if (!hoveredRide.present) {
             if (auto hit = park.objects.pick(ray, buildingRenderer->catalog)) hoveredObject = hit->object;
         }
     }
     if (options.hoverRide >= 0) hoveredRide = {uint64_t(options.hoverRide), 1};
-    rideSystem->hover = hoveredRide;
+    rideSystem->hoveredRide =
+        hoveredRide.present ? std::optional<uint64_t>(hoveredRide.ride) : std::nullopt;
 
     if (!activeTool && hoveredRide.present && input.buttonPressed(0)) {
         activeTool = coasterTool.get();
@@ -202,7 +203,8 @@ void App::applyShortcut(const ShortcutAction& action) {
 void App::rideAlongPick() {
     coasters::RideRef hit;
     if (!ui->wantCaptureMouse())
-        hit = rideSystem->pickRide(orbitCamera.view().screenRay(input.mousePos, viewportSize()), 3.0f);
+        if (auto ride = rideSystem->pickRide(orbitCamera.view().screenRay(input.mousePos, viewportSize()), 3.0f))
+            hit = {*ride, 1};
     if (hit.present) {
         enterRideView(hit.ride);
     } else if (activeTool == coasterTool.get() && coasterTool->selectedRide) {

@@ -113,7 +113,7 @@ bool App::render(double alpha) {
         rideSystem->setRiders(d.rideIndex, std::move(cars));
     }
     rideSystem->hiddenSeat = rideCamera->active ? rideCamera->seat() : std::nullopt;
-    rideSystem->listSeatedRiders = guestRenderer->charactersLoaded;
+    rideSystem->recordPassengers = guestRenderer->charactersLoaded;
     rideSystem->draw(float(alpha));
 
     section.reset();
@@ -132,7 +132,7 @@ bool App::render(double alpha) {
         me.running = walker.running;
         staffFigures.push_back(me);
     }
-    guestRenderer->draw(view, aspect, clock, parkTool->selectedGuest, staffFigures, rideSystem->seatedRiders);
+    guestRenderer->draw(view, aspect, clock, parkTool->selectedGuest, staffFigures, rideSystem->recordedPassengers);
     markerRenderer->draw(view, park.management, park.coasters, clock);
     if (activeTool == parkTool.get())
         markerRenderer->drawSectors(park.management, park.terrain, parkTool->sectorChoice,

@@ -94,8 +94,10 @@ void App::tick(double dtIn) {
     }
     {
         ScopedTimer timer(&profiler, "Sim: atracciones");
-        rideSystem->dispatch = park.guests.parkOpen || options.autotest;
-        rideSystem->rideAlong = rideCamera->active ? rideCamera->current : coasters::RideRef{};
+        rideSystem->dispatchAllowed = park.guests.parkOpen || options.autotest;
+        rideSystem->rideAlong = rideCamera->active && rideCamera->current.present
+                                    ? std::optional<uint64_t>(rideCamera->current.ride)
+                                    : std::nullopt;
         rideSystem->tick(dt);
     }
     {

@@ -166,7 +166,7 @@ void App::resumeWalking() {
 // [SECTION] Walking obstacles
 
 void App::updateWalkObstacles() {
-    const std::array<uint64_t, 4> key{park.objects.revision, park.plants.revision, rideSystem->rebuildCounter,
+    const std::array<uint64_t, 4> key{park.objects.revision, park.plants.revision, rideSystem->geometryRevision,
                                       rideRecordsHash(park.coasters)};
     if (key == walkObstacleKey) return;
     walkObstacleKey = key;

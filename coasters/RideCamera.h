@@ -6,6 +6,7 @@
 #include "coasters/RideSystem.h"
 #include "engine/platform/InputState.h"
 
+#include <array>
 #include <string>
 
 namespace zlvr::coasters {
@@ -25,6 +26,20 @@ struct RideCameraInfo {
 class RideCamera {
 public:
     RideCamera(RideSystem&, CoasterStore&) {}
+
+    // The seat the camera takes among a car's or boat's four seat points in
+    // vehicle space (-z forward): the frontmost left one, or the rearmost
+    // left one when `rear` is set.
+    static uint32_t pickSeatSlot(const std::array<glm::vec3, 4>& points, bool rear) {
+        uint32_t best = 0;
+        for (uint32_t i = 1; i < 4; ++i) {
+            if (!(points[i].x < 0.0f)) continue;
+            const glm::vec3& b = points[best];
+            const bool further = points[i].z != b.z && (rear ? points[i].z > b.z : points[i].z < b.z);
+            if (b.x >= 0.0f || further) best = i;
+        }
+        return best;
+    }
 
     std::string enterRide(uint64_t ride) { return "Esta atracción todavía no se puede montar"; }
     void leave() { active = false; }

@@ -1,10 +1,11 @@
 #pragma once
-// The run-time side of all rides: per-ride state, tick and drawing.
+// The run-time side of all rides: per-ride state, rebuild, tick, queries and
+// drawing.
 //
-// Track paths, trains, slide swimmers and flat-ride cycles are the real ones
-// (their own headers). The ride system itself is still a stand-in: it builds
-// no run-time state, and nothing is picked, ticked or drawn through it; the
-// records below carry the fields the rest of the program reads.
+// One CoasterRuntime sits beside every Coaster of the store, at the same
+// index; it is rebuilt whenever the Coaster's version differs from the one it
+// was built from, and stepped once per fixed tick. Runtimes of deleted rides
+// stay at their index in their default state so indices keep matching.
 
 #include "coasters/CoasterStore.h"
 #include "coasters/FlatRide.h"
@@ -12,12 +13,15 @@
 #include "coasters/TrackPath.h"
 #include "coasters/Train.h"
 #include "engine/render/CameraView.h"
+#include "engine/render/MeshData.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/rhi/RhiTypes.h"
 
-#include <algorithm>
-#include <cmath>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -35,6 +39,8 @@ struct CoasterRuntime;
 void tickTrains(CoasterRuntime& ride, float dt, bool allowed, uint64_t& splashCounter);
 // World matrix of one car for drawing and rider seats.
 glm::mat4 carTransform(const CoasterRuntime& ride, const Train& train, uint32_t carIndex, float headDistance);
+// The frame as a matrix: x right, y up, z minus forward, translation position.
+glm::mat4 poseToMatrix(const TrackFrame& frame);
 
 struct RideGates {
     glm::vec3 entrance{0.0f}, entranceDir{0.0f}, exit{0.0f}, exitDir{0.0f};
@@ -48,6 +54,9 @@ struct QueueLayout {
     std::vector<std::vector<glm::vec3>> polylines;
     std::vector<uint64_t> stageCapacities;
     std::vector<glm::vec3> footprint;
+    // The walking line from the entrance to the station, for picking.
+    std::vector<glm::vec3> fullPath;
+    float fullLength = 0.0f;
 };
 
 // The motorbike of a motorbike circuit (only the fields read outside the rides).
@@ -59,36 +68,60 @@ struct BikeState {
     uint32_t laps = 0;
 };
 
+// The point `distance` metres along a polyline, clamped to its ends.
+glm::vec3 pointAlongPolyline(const std::vector<glm::vec3>& line, float distance);
+
 // One 2-D segment of a ride's ground footprint, world metres.
 struct GroundEdge {
     float x0 = 0.0f, z0 = 0.0f, x1 = 0.0f, z1 = 0.0f;
 };
 
+// Appends the edges of every triangle of `mesh` that crosses the band 0.25 m
+// to 1.9 m above the ground at its centroid (where it blocks walkers).
+void appendGroundEdges(std::vector<GroundEdge>& edges, const render::MeshData& mesh,
+                       const terrain::TerrainGrid& terrain);
+
 struct CoasterRuntime {
+    CoasterRuntime() : trains(1) {}
+    CoasterRuntime(CoasterRuntime&&) noexcept = default;
+    CoasterRuntime& operator=(CoasterRuntime&&) noexcept = default;
+    CoasterRuntime(const CoasterRuntime&) = delete;
+    CoasterRuntime& operator=(const CoasterRuntime&) = delete;
+
+    uint64_t builtVersion = 0;  // 0 = never built
     RideKind kind = RollerCoaster;
-    uint8_t running = 0;
-    TrackPath track;
-    TrainPhysics physics;  // copied into every train of the ride
+    TrackPath path;
     std::vector<Train> trains;
-    float dispatchTimer = 0.0f;
+    TrainPhysics physics;  // copied into every train of the ride
+    float stationEnd = 0.0f;
+    float dispatchTimer = 1000000.0f;
+    SlideState slide;
+    FlatRideState flat;
+    uint8_t running = 0;
+    render::MeshHandle railsMesh, tiesMesh, chainMesh, trackSupportsMesh, stationDeckMesh, stationStairsMesh,
+        stationGratesMesh;
+    // Copies of the station's boarding spots, approach spots and stair points.
+    std::vector<glm::vec3> boardingPoints, waitingPoints, stairPoints;
+    render::MeshHandle slideChannelMesh, slideWaterMesh, channelSupportsMesh, slideTowerMesh, boatChannelMesh,
+        boatWaterMesh, boatBeltMesh, boatStationMesh, motoTrackMesh, motoBermsMesh, motoFinishMesh;
+    uint8_t bikeRidden = 0;
     // Boat rivers: the last splash of a boat group levelling out after a drop.
     float splashTimer = 0.0f;
     float splashStrength = 0.0f;
     glm::vec3 splashPosition{0.0f};
     glm::vec3 splashDirection{0.0f, 0.0f, -1.0f};
-    FlatRideState flat;
-    SlideState slide;
+    uint8_t belowTerrain = 0;
     RideGates gates;
     std::optional<QueueLayout> queue;
-    std::vector<glm::vec3> boardingPoints, waitingPoints, stairPoints;
+    render::MeshHandle queueFloorMesh, queuePostsMesh, queueFencesMesh, queueBoothsMesh, queueGlassMesh,
+        queueAwningMesh, queueEntranceMesh;
     uint64_t openQueueStage = 0;
     BikeState bike;
-    uint8_t bikeRidden = 0;
     // The ground footprint walkers cannot cross.
     std::vector<GroundEdge> trackGroundEdges, supportGroundEdges, stationGroundEdges;
 };
 
-// Which ride the mouse or the ride camera is on.
+// Which ride the on-ride camera is on.
 struct RideRef {
     uint64_t ride = 0;
     uint8_t present = 0;
@@ -105,6 +138,10 @@ struct SeatedRider {
     uint8_t pose = 0;
 };
 
+struct SeatPose {
+    glm::vec3 position{0.0f}, forward{0.0f, 0.0f, -1.0f}, up{0.0f, 1.0f, 0.0f};
+};
+
 struct BikeInput {
     float throttle = 0.0f, steer = 0.0f, nosePitch = 0.0f;
     uint8_t jump = 0;
@@ -112,34 +149,45 @@ struct BikeInput {
 
 class RideSystem {
 public:
-    RideSystem(render::Renderer&, CoasterStore& store, terrain::TerrainGrid&) : store(&store) {}
+    RideSystem(render::Renderer& renderer, CoasterStore& store, terrain::TerrainGrid& terrain);
+    ~RideSystem();
+    RideSystem(const RideSystem&) = delete;
+    RideSystem& operator=(const RideSystem&) = delete;
 
-    void setWaterRenderer(water::WaterRenderer* renderer) { waterRenderer = renderer; }
-    void tick(float dt) {}
-    void draw(float alpha) {}
+    void setWaterRenderer(water::WaterRenderer* renderer) { water = renderer; }
+
+    // [SECTION] Life: rebuild, tick, start and stop
+    void tick(float dt);
+    void setRunning(uint64_t ride, bool on);
+    void rebuildRide(uint64_t ride);
+    void buildTrains(CoasterRuntime& R, const Coaster& C);
+    void releaseRideMeshes(CoasterRuntime& R);
     // Trains of a running roller coaster or boat river, one fixed tick.
-    void tickTrains(CoasterRuntime& ride, float dt, bool allowed) {
-        coasters::tickTrains(ride, dt, allowed, splashCounter);
-    }
-    // Null when the index is at or past the run-time list or the ride's
-    // record does not exist.
-    const CoasterRuntime* runtime(uint64_t ride) const {
-        if (ride >= runtimes.size() || !store->find(ride)) return nullptr;
-        return &runtimes[ride];
-    }
-    CoasterRuntime* runtime(uint64_t ride) {
-        return const_cast<CoasterRuntime*>(static_cast<const RideSystem&>(*this).runtime(ride));
-    }
+    void tickTrains(CoasterRuntime& ride, float dt, bool allowed);
+
+    // [SECTION] Gates, station and supports
+    void rebuildStationAndQueue(uint64_t ride);
+    void rebuildStation(uint64_t ride);
+    void rebuildSupports();
+
+    // [SECTION] Queries
+    // Null when the index is not below both the runtime and the Coaster count
+    // or the ride was deleted.
+    const CoasterRuntime* runtime(uint64_t ride) const;
+    CoasterRuntime* runtime(uint64_t ride);
     size_t runtimeCount() const { return runtimes.size(); }
-    void setRunning(uint64_t ride, bool open) {}
-    std::vector<glm::vec3> gatePoints() const { return {}; }
-    RideRef pickRide(const render::Ray& ray, float radius) const { return {}; }
-    void setRiders(uint64_t ride, std::vector<std::vector<uint32_t>> riders) {}
+    std::optional<uint64_t> pickRide(const render::Ray& ray, float radius) const;
+    std::optional<std::pair<uint64_t, uint64_t>> pickTrackPiece(const render::Ray& ray, float radius) const;
+    RideGates rideGates(uint64_t ride) const;
+    std::vector<glm::vec3> gatePoints() const;
     // World transform of a seat (second axis up, third axis minus forward) at
-    // the render blend t.
-    std::optional<glm::mat4> riderSeatTransform(uint64_t ride, uint64_t car, uint64_t seat, float t) const {
-        return std::nullopt;
-    }
+    // the render blend t between the previous and the current tick.
+    std::optional<glm::mat4> riderSeatTransform(uint64_t ride, uint64_t train, uint64_t seat, float t,
+                                                uint32_t swimmer = 0) const;
+    std::optional<SeatPose> flatRideSeatPose(uint64_t ride, float t, uint32_t seat) const;
+    void setRiders(uint64_t ride, std::vector<std::vector<uint32_t>> lists);
+
+    // [SECTION] Motorbike circuit: nobody can ride it yet.
     std::optional<uint64_t> nearestIdleBike(glm::vec3 point, float radius) const { return std::nullopt; }
     std::string startBikeRide(uint64_t ride) { return "Esto no es un circuito de motos"; }
     void driveBike(uint64_t ride, const BikeInput& input, float dt) {}
@@ -147,17 +195,45 @@ public:
     std::optional<glm::vec3> bikePosition(uint64_t ride) const { return std::nullopt; }
     void stopBikeRide(uint64_t ride) {}
 
-    bool dispatch = false;
-    RideRef rideAlong;
-    RideRef hover;
+    // Rides are not drawn yet.
+    void draw(float alpha) {}
+
+    // Shared meshes, built once.
+    render::MeshHandle gateArchMesh, gateSignMesh, beltMesh, beltPostMesh;
+    std::array<std::array<render::MeshHandle, 7>, kFlatRideTypeCount> flatRideMeshes{};
+    render::Renderer* renderer = nullptr;
+    CoasterStore* coasters = nullptr;
+    terrain::TerrainGrid* terrain = nullptr;
+    water::WaterRenderer* water = nullptr;
+    std::vector<CoasterRuntime> runtimes;
+    std::array<render::MeshHandle, 5> carMeshes{};
+    std::array<render::MeshHandle, 4> boatMeshes{};
+    render::MeshHandle splashMesh;
+    std::array<render::MeshHandle, 6> bikeMeshes{};
+    Handle<rhi::TextureTag> dirtTexture, dirtSurfaceTexture, woodTexture, woodSurfaceTexture;
+    // Seated passengers: torso, legs, arms, raised arms, head, hair, eyes,
+    // pupils, ears and eyelids, brows, smile, scream, iris, arm skin and
+    // raised-arm skin. Null until the people drawing provides the figures.
+    std::array<render::MeshHandle, 15> passengerMeshes{};
+    std::vector<std::vector<std::vector<uint32_t>>> riders;
     std::optional<SeatRecord> hiddenSeat;
-    bool listSeatedRiders = false;
-    std::vector<SeatedRider> seatedRiders;
-    uint64_t rebuildCounter = 0;
-    uint64_t splashCounter = 0;
-    water::WaterRenderer* waterRenderer = nullptr;
-    CoasterStore* store = nullptr;
-    std::vector<CoasterRuntime> runtimes;  // one per ride record; nothing fills it yet
+    uint8_t recordPassengers = 0;
+    std::vector<SeatedRider> recordedPassengers;
+    uint64_t geometryRevision = 1;
+    uint8_t dispatchAllowed = 1;
+    std::optional<uint64_t> rideAlong;
+    render::MeshHandle swimmerRingMesh, swimmerMesh;
+    uint64_t lastTerrainRevision = 0;
+    uint32_t splashCount = 0;
+    std::optional<uint64_t> hoveredRide;
+    uint8_t supportsDirty = 0;
+    float terrainTimer = 0.0f;
+
+private:
+    render::MeshHandle upload(const render::MeshData& mesh, const char* name);
+    void destroy(render::MeshHandle& mesh);
+    void buildSharedMeshes();
+    float groundBelow(glm::vec3 point) const;
 };
 
 } // namespace zlvr::coasters

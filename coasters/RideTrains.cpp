@@ -12,13 +12,13 @@ void tickTrains(CoasterRuntime& R, float dt, bool allowed, uint64_t& splashCount
         speedBefore[i] = std::fabs(R.trains[i].speed);
         R.trains[i].previousDistance = R.trains[i].distance;
     }
-    stepTrains(R.trains, R.track, R.dispatchTimer, dt, allowed);
+    stepTrains(R.trains, R.path, R.dispatchTimer, dt, allowed);
     if (R.kind != BoatRiver) return;
 
     for (size_t j = 0; j < R.trains.size(); ++j) {
         Train& T = R.trains[j];
         if (j == 0) R.splashTimer = std::max(R.splashTimer - dt, 0.0f);
-        const TrackFrame F = R.track.frameAt(T.distance);
+        const TrackFrame F = R.path.frameAt(T.distance);
         T.dropWindow = F.forward.y < -0.3f ? 2.0f : std::max(T.dropWindow - dt, 0.0f);
         const float before = speedBefore[j];
         // The boat has levelled out and is braking in the water after a drop.
@@ -35,13 +35,13 @@ void tickTrains(CoasterRuntime& R, float dt, bool allowed, uint64_t& splashCount
         T.sway.resize(T.cars);
         for (uint32_t k = 0; k < T.cars; ++k) {
             const float d = T.distance - float(k) * T.carSpacing;
-            T.sway[k].step(R.track.frameAt(d), R.track.curvatureAt(d), T.speed, alongAccel, dt);
+            T.sway[k].step(R.path.frameAt(d), R.path.curvatureAt(d), T.speed, alongAccel, dt);
         }
     }
 }
 
 glm::mat4 carTransform(const CoasterRuntime& R, const Train& train, uint32_t carIndex, float headDistance) {
-    return carTransform(R.track, R.physics.carSpacing, train, carIndex, headDistance);
+    return carTransform(R.path, R.physics.carSpacing, train, carIndex, headDistance);
 }
 
 } // namespace zlvr::coasters

@@ -69,15 +69,15 @@ AmbienceLevels computeAmbience(const ParkState& park, const coasters::RideSystem
                 v = falloff(station, listener, 25.0f) * (rt->flat.running ? 0.6f : 0.15f);
                 u = 0.2f;
             } else {
-                if (rt->track.samples.size() < 2) continue;
+                if (rt->path.samples.size() < 2) continue;
                 if (rt->kind == coasters::WaterSlide || rt->kind == coasters::MotorbikeCircuit) {
                     for (const coasters::Slider& s : rt->slide.sliders)
-                        g = std::max(g, 0.7f * falloff(rt->track.frameAt(s.distance).position, listener, 20.0f));
+                        g = std::max(g, 0.7f * falloff(rt->path.frameAt(s.distance).position, listener, 20.0f));
                     continue;
                 }
                 if (rt->trains.empty()) continue;
                 const coasters::Train& train = rt->trains.front();
-                const glm::vec3 pos = rt->track.frameAt(train.distance).position;
+                const glm::vec3 pos = rt->path.frameAt(train.distance).position;
                 if (rt->kind == coasters::BoatRiver) g = std::max(g, falloff(pos, listener, 25.0f));
                 const float speed = std::fabs(train.speed);
                 v = falloff(pos, listener, 35.0f) * clamp01(speed / 12.0f);

@@ -93,14 +93,14 @@ uint64_t gatherPointLights(const PieceLightEmitters& emitters, std::vector<rende
         }
         addLightInRange(gather, station + glm::vec3(0.0f, 3.0f, 0.0f), kWarmLamp, 14.0f, 40.0f);
         const coasters::CoasterRuntime* rt = rides ? rides->runtime(i) : nullptr;
-        if (!rt || rt->track.samples.size() < 2) continue;
+        if (!rt || rt->path.samples.size() < 2) continue;
         const bool water = ride.kind == coasters::WaterSlide || ride.kind == coasters::BoatRiver;
         const float spacing = water ? 14.0f : 10.0f;
         const glm::vec3 colour = water ? kWaterBlue : 0.65f * palette + 0.35f;
-        const float length = rt->track.length();
+        const float length = rt->path.length();
         // k x spacing rather than a running sum: no drift over long tracks.
         for (uint32_t k = 1; float(k) * spacing < length; ++k) {
-            const coasters::TrackFrame f = rt->track.frameAt(float(k) * spacing);
+            const coasters::TrackFrame f = rt->path.frameAt(float(k) * spacing);
             addLightInRange(gather, f.position - 0.4f * f.up, colour, 6.0f, 10.0f);
         }
     }

@@ -169,6 +169,11 @@ TEST(AppGpu, WalkerTriesToBoardAnEntranceItWalksIntoAndStopsAtTheRide) {
     ride.version = 1;
     app.park.coasters.coasters.push_back(ride);
     coasters::CoasterRuntime& rt = app.rideSystem->runtimes.emplace_back();
+    // Taken as built and running, on an unchanged terrain, so that the ticks
+    // keep these hand-made gates and fence.
+    rt.builtVersion = ride.version;
+    rt.running = 1;
+    app.rideSystem->lastTerrainRevision = app.park.terrain.revision;
     rt.gates.valid = true;
     rt.gates.entrance = ahead(2.5f);
     rt.gates.entranceDir = {-f.x, 0.0f, -f.y};

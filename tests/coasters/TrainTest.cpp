@@ -231,11 +231,11 @@ TEST(Train, BoatsSplashAfterADropAndSway) {
     CoasterRuntime rt;
     rt.kind = BoatRiver;
     rt.physics = TrainPhysics::boatRiver();
-    rt.track = buildTrackPath(ride);
+    rt.path = buildTrackPath(ride);
     Train t;
     static_cast<TrainPhysics&>(t) = rt.physics;
-    t.reset(rt.track, 2, 10.0f);
-    rt.trains.push_back(t);
+    t.reset(rt.path, 2, 10.0f);
+    rt.trains.assign(1, t);
     uint64_t splashes = 0;
     float strongest = 0.0f;
     for (int i = 0; i < 60 * 20; ++i) {

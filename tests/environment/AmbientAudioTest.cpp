@@ -28,6 +28,7 @@ struct Surroundings {
         coasters::CoasterRuntime& rt = rides.runtimes.emplace_back();
         rt.kind = kind;
         rt.running = 1;
+        rt.trains.clear();
         return rt;
     }
 
@@ -183,7 +184,7 @@ TEST(AmbientLevels, TrackRidesByTheirFirstTrain) {
     for (const Case& c : cases) {
         Surroundings s;
         coasters::CoasterRuntime& rt = s.addRide(c.kind, far);
-        rt.track = straightTrack(kListener, c.trackLength);
+        rt.path = straightTrack(kListener, c.trackLength);
         for (int i = 0; i < c.trains; ++i) rt.trains.push_back({.distance = 0.0f, .speed = c.speed});
         const AmbienceLevels l = s.levels();
         EXPECT_NEAR(l.rideNoise, c.rideNoise, kEps) << c.name;
@@ -194,7 +195,7 @@ TEST(AmbientLevels, TrackRidesByTheirFirstTrain) {
     // The train is found along its track, 35 m away: half as loud.
     Surroundings s;
     coasters::CoasterRuntime& rt = s.addRide(coasters::RollerCoaster, far);
-    rt.track = straightTrack(kListener - glm::vec3(35.0f, 0.0f, 0.0f), 100);
+    rt.path = straightTrack(kListener - glm::vec3(35.0f, 0.0f, 0.0f), 100);
     rt.trains.push_back({.distance = 0.0f, .speed = 12.0f});
     EXPECT_NEAR(s.levels().rideNoise, 0.5f, kEps);
     rt.trains.front().distance = 35.0f;
@@ -206,7 +207,7 @@ TEST(AmbientLevels, LoudestRideWinsAndWaterComesFromSlidesPoolsAndFountains) {
     // Two equal coasters: the first one's intensity stays.
     for (float speed : {12.0f, 24.0f}) {
         coasters::CoasterRuntime& rt = s.addRide(coasters::RollerCoaster, kListener);
-        rt.track = straightTrack(kListener, 50);
+        rt.path = straightTrack(kListener, 50);
         rt.trains.push_back({.distance = 0.0f, .speed = speed});
     }
     // A deleted ride keeps its run-time slot but is skipped.
@@ -221,7 +222,7 @@ TEST(AmbientLevels, LoudestRideWinsAndWaterComesFromSlidesPoolsAndFountains) {
     // Swimmers add water but no ride noise; the strongest water source counts.
     Surroundings w;
     coasters::CoasterRuntime& slide = w.addRide(coasters::WaterSlide, kListener);
-    slide.track = straightTrack(kListener - glm::vec3(20.0f, 0.0f, 0.0f), 60);
+    slide.path = straightTrack(kListener - glm::vec3(20.0f, 0.0f, 0.0f), 60);
     slide.slide.sliders = {{0.0f}, {20.0f}, {50.0f}};
     l = w.levels();
     EXPECT_EQ(l.rideNoise, 0.0f);

@@ -213,7 +213,7 @@ TEST(NightLights, RideStationsAndTrackLights) {
         NightPark p;
         coasters::CoasterRuntime& rt = p.addRide(c.kind, station, c.colour);
         const glm::vec3 start(-200, 5, 40);
-        rt.track = bankedTrack(start, c.length);
+        rt.path = bankedTrack(start, c.length);
         const std::vector<render::PointLight> lights = p.gather(0.5f);
         ASSERT_EQ(lights.size(), 1 + c.at.size()) << c.name;
         expectLight(lights[0], station + glm::vec3(0, 3, 0), 14, kWarmLamp, 20);
@@ -229,7 +229,7 @@ TEST(NightLights, RideStationsAndTrackLights) {
     // and a deleted ride shows nothing.
     NightPark p;
     coasters::CoasterRuntime& rt = p.addRide(coasters::RollerCoaster, {2000, 0, 0});
-    rt.track = bankedTrack({-5, 0, 0}, 25);
+    rt.path = bankedTrack({-5, 0, 0}, 25);
     EXPECT_EQ(p.gather().size(), 2u);
     p.park.coasters.coasters[0].exists = 0;
     EXPECT_EQ(p.gather().size(), 0u);
@@ -240,7 +240,7 @@ TEST(NightLights, FlatRidesGetTwoLightsAndNoTrack) {
     const glm::vec3 station(0, 1, 30);
     coasters::CoasterRuntime& rt = p.addRide(coasters::FlatRide, station, 2);
     p.park.coasters.coasters[0].flatType = 3;
-    rt.track = bankedTrack({0, 0, 0}, 80);
+    rt.path = bankedTrack({0, 0, 0}, 80);
     const coasters::FlatRideInfo& info = coasters::flatRideInfo(uint8_t(3));
     const std::vector<render::PointLight> lights = p.gather();
     ASSERT_EQ(lights.size(), 2u);

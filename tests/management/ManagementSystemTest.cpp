@@ -93,12 +93,19 @@ TEST(ManagementSystemTest, ResearchFinishesUnlocksAndMovesOn) {
     EXPECT_EQ(park.population.money, money) << "nothing is spent once all research is done";
 }
 
-TEST(ManagementSystemTest, DamagedCurrentResearchItemSpendsNothing) {
+TEST(ManagementSystemTest, ResearchItemPastTheTableFallsBackToTheFirstOpenOne) {
     ManagedPark park;
     park.management.currentResearch = 9;
+    park.management.researchDone[LargeBins] = 1;
+    park.tick(1.0f);
+    EXPECT_EQ(park.management.currentResearch, IceCreamStand);
+    EXPECT_GT(park.management.researchProgress[IceCreamStand], 0.0f);
+
+    park.management.currentResearch = 200;
     park.management.researchDone.fill(1);
-    park.tick(2.0f);
-    EXPECT_EQ(park.mgmt->minuteExpenses, 0.0f);
+    const float spent = park.mgmt->minuteExpenses;
+    park.tick(1.0f);
+    EXPECT_EQ(park.mgmt->minuteExpenses, spent);
 }
 
 // [SECTION] Breakdowns

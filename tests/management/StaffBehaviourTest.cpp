@@ -257,5 +257,17 @@ TEST(StaffBehaviourTest, BrokenPathClearsTheWalk) {
     EXPECT_EQ(cleaner.target, -1);
 }
 
+TEST(StaffBehaviourTest, StaffStayPutWhenThePathsAreGone) {
+    StaffPark park;
+    park.line({{0, 0, 0}, {10, 0, 0}});
+    park.management.litter.add({5, 0, 0}, 0, 0, 0.0f);
+    StaffMember& cleaner = park.hire(Cleaner, {3, 0, 0});
+    park.paths.removeSegment(0);
+    park.tick(5.0f);
+    EXPECT_EQ(cleaner.position, glm::vec3(3, 0, 0));
+    EXPECT_EQ(cleaner.task, NoTask);
+    EXPECT_EQ(park.management.litter.count, 1u);
+}
+
 } // namespace
 } // namespace zlvr::management

@@ -173,6 +173,14 @@ TEST(ManagementSystemTest, HiringNeedsAPathAndReusesFiredSlots) {
     EXPECT_EQ(park.management.countStaff(Cleaner), 0u);
     EXPECT_EQ(park.mgmt->hireStaff(Mechanic), 0);
     EXPECT_EQ(park.management.countStaff(Mechanic), 2u);
+
+    park.population.defaultGateNode = 0;
+    const int32_t atGate = park.mgmt->hireStaff(Cleaner);
+    EXPECT_EQ(park.management.staff[size_t(atGate)].position, glm::vec3(5, 0, 5));
+    park.population.defaultGateNode = 42; // no such node: back to the one nearest the origin
+    const int32_t fallback = park.mgmt->hireStaff(Cleaner);
+    EXPECT_EQ(park.management.staff[size_t(fallback)].position, glm::vec3(1, 0, 1));
+    EXPECT_NE(park.management.staff[size_t(atGate)].seed, park.management.staff[size_t(fallback)].seed);
 }
 
 TEST(ManagementSystemTest, SectorsAreAddedNamedAndRemoved) {

@@ -107,11 +107,12 @@ App::App(const AppOptions& opts) : options(opts) {
     guestSystem->management = &park.management;
     managementSystem = std::make_unique<management::ManagementSystem>(
         park.management, park.guests, park.paths, *guestSystem, park.coasters,
-        [this](uint64_t ride) {
-            const coasters::CoasterRuntime* rt = rideSystem->runtime(ride);
-            return rt && rt->running;
-        },
-        [this](uint64_t ride, bool open) { rideSystem->setRunning(ride, open); });
+        management::ManagementSystem::Callbacks{
+            [this](size_t ride) {
+                const coasters::CoasterRuntime* rt = rideSystem->runtime(ride);
+                return rt && rt->running;
+            },
+            [this](size_t ride, bool open) { rideSystem->setRunning(ride, open); }});
     markerRenderer = std::make_unique<ParkMarkerRenderer>(*renderer);
     pieceLightEmitters =
         std::make_unique<environment::PieceLightEmitters>(environment::buildPieceLightEmitters(pieces));

@@ -2,18 +2,7 @@
 // Lit opaque surface of a single mesh draw.
 #include "Lighting.glsl"
 
-layout(push_constant, std430) uniform Push {
-    mat4 model;
-    vec4 colour;
-    float metallic;
-    float roughness;
-    uint colourTexture;
-    uint zero0;
-    vec3 emissive;
-    uint zero1;
-    uint surfaceTexture;
-    uint zero2[3];
-} pc;
+#include "MeshPush.glsl"
 
 layout(location = 0) in vec3 inWorld;
 layout(location = 1) in vec3 inNormal;

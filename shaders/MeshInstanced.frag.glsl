@@ -2,19 +2,7 @@
 // Lit opaque surface of an instanced draw; the instance colour multiplies the material's.
 #include "Lighting.glsl"
 
-layout(push_constant, std430) uniform Push {
-    vec4 colour;
-    uint instanceBuffer;
-    uint firstInstance;
-    float metallic;
-    float roughness;
-    uint colourTexture;
-    uint shaderParam;
-    uint surfaceTexture;
-    uint zero0;
-    vec3 emissive;
-    uint zero1;
-} pc;
+#include "MeshInstancedPush.glsl"
 
 layout(location = 0) in vec3 inWorld;
 layout(location = 1) in vec3 inNormal;

@@ -3,19 +3,7 @@
 // instance buffer; plants sway with the material's shader parameter.
 #include "Instances.glsl"
 
-layout(push_constant, std430) uniform Push {
-    vec4 colour;
-    uint instanceBuffer;
-    uint firstInstance;
-    float metallic;
-    float roughness;
-    uint colourTexture;
-    uint shaderParam;
-    uint surfaceTexture;
-    uint zero0;
-    vec3 emissive;
-    uint zero1;
-} pc;
+#include "MeshInstancedPush.glsl"
 
 layout(location = 0) in vec3 inPosition;
 layout(location = 1) in vec3 inNormal;

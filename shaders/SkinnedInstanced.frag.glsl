@@ -3,18 +3,7 @@
 // person) times the draw's colour, with baked occlusion.
 #include "Lighting.glsl"
 
-layout(push_constant, std430) uniform Push {
-    vec4 colour;
-    uint instanceBuffer;
-    uint firstInstance;
-    int skinBuffer;
-    uint animationBuffer;
-    float metallic;
-    float roughness;
-    uint zero0[2];
-    vec3 emissive;
-    uint zero1;
-} pc;
+#include "SkinnedInstancedPush.glsl"
 
 layout(location = 0) in vec3 inWorld;
 layout(location = 1) in vec3 inNormal;

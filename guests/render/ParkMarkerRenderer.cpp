@@ -124,7 +124,11 @@ void buildSectorOutline(render::MeshData& out, const management::Sector& sector,
         const glm::vec2 p = corners[e];
         const glm::vec2 q = corners[e + 1];
         const float length = glm::length(q - p);
-        const int32_t n = std::max(1, int32_t(length / 2.5f));
+        // A damaged park file may hold a finite but enormous rectangle; capping
+        // the pieces keeps its outline a bounded mesh (any edge up to 5 km is
+        // still cut every 2.5 m).
+        const float pieces = length / 2.5f;
+        const int32_t n = std::isfinite(pieces) ? std::clamp(int32_t(std::min(pieces, 2048.0f)), 1, 2048) : 1;
         const glm::vec2 d = length <= 0.001f ? glm::vec2(1.0f, 0.0f) : (q - p) / length;
         const glm::vec2 o = glm::vec2(-d.y, d.x) * 0.5f;
         const auto lifted = [&](glm::vec2 c) { return glm::vec3(c.x, ground(c.x, c.y) + lift, c.y); };

@@ -253,6 +253,11 @@ TEST(SectorOutline, EdgesSplitIntoPiecesOnTheGroundWithFourPosts) {
             if (glm::length(n) > 1e-9f) EXPECT_EQ(std::copysign(1.0f, n.y), boxTopSign());
         }
     }
+    // A rectangle from a damaged file stays a bounded mesh.
+    render::MeshData huge;
+    buildSectorOutline(huge, sector(-1e12f, 0, 1e12f, 1e12f), grid, 0.08f);
+    EXPECT_GE(huge.vertices.size(), 4 * 2048 * 4u);
+    EXPECT_LE(huge.vertices.size(), 4 * 2048 * 4 + 4 * posts.vertices.size());
     // Outside the grid the ground counts as 0, not as the edge's height.
     render::MeshData outside;
     buildSectorOutline(outside, sector(40, 4, 50, 6), grid, 0.08f);

@@ -135,7 +135,8 @@ bool App::render(double alpha) {
     guestRenderer->draw(view, aspect, clock, parkTool->selectedGuest, staffFigures, rideSystem->recordedPassengers);
     markerRenderer->draw(view, park.management, park.coasters, clock);
     if (activeTool == parkTool.get())
-        markerRenderer->drawSectors(park.management, park.terrain, parkTool->sectorChoice,
+        markerRenderer->drawSectors(park.management, park.terrain,
+                                    parkTool->highlightedSector ? int32_t(*parkTool->highlightedSector) : -1,
                                     parkTool->pendingSectorRect());
 
     section.reset();

@@ -1,0 +1,191 @@
+#include "game/ParkTool.h"
+
+#include "engine/render/CameraView.h"
+#include "management/ManagementSystem.h"
+
+#include "support/GuestPark.h"
+#include "support/ImGuiFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zlvr::game {
+namespace {
+
+struct ParkRig : testing::GuestPark {
+    std::unique_ptr<management::ManagementSystem> mgmt;
+    std::unique_ptr<ParkTool> tool;
+    InputState input;
+    render::CameraView camera;
+    bool uiWantsMouse = false;
+
+    ParkRig() {
+        management::ManagementSystem::Callbacks callbacks{[](size_t) { return true; }, [](size_t, bool) {}};
+        mgmt = std::make_unique<management::ManagementSystem>(management, population, paths, *system, rides,
+                                                              std::move(callbacks));
+        tool = std::make_unique<ParkTool>(population, *system, paths, terrain, management, *mgmt);
+        input.mousePos = {800.0f, 450.0f};
+    }
+
+    // Looks straight down on (x, z) with the pointer in the middle.
+    void aim(float x, float z) {
+        camera.eye = {x, 300.0f, z};
+        camera.target = {x, 0.0f, z};
+    }
+    void frame(bool left) {
+        input.beginFrame();
+        input.mouseButtons[0] = left;
+        ToolContext ctx;
+        ctx.input = &input;
+        ctx.camera = &camera;
+        ctx.viewportWidth = 1600.0f;
+        ctx.viewportHeight = 900.0f;
+        ctx.uiWantsMouse = uiWantsMouse;
+        tool->updateInput(ctx);
+    }
+    void click(float x, float z) {
+        aim(x, z);
+        frame(true);
+        frame(false);
+    }
+    void drag(glm::vec2 from, glm::vec2 to) {
+        aim(from.x, from.y);
+        frame(true);
+        aim(to.x, to.y);
+        frame(true);
+        frame(false);
+    }
+};
+
+TEST(ParkToolTest, GateClicksAddChangeOrMissAndSetTheDefaultNode) {
+    ParkRig rig;
+    const auto nodes = rig.line({{50, 0, 50}, {80, 0, 50}, {110, 0, 50}});
+    rig.paths.addNode({150, 0, 150}); // a node without segments takes no gate
+
+    rig.tool->placingGate = true;
+    rig.click(150, 151);
+    EXPECT_TRUE(rig.population.gates.empty());
+    EXPECT_TRUE(rig.tool->placingGate) << "a miss keeps placement armed";
+    rig.click(20, 20);
+    EXPECT_TRUE(rig.tool->placingGate);
+
+    rig.click(52, 51);
+    ASSERT_EQ(rig.population.gates.size(), 1u);
+    EXPECT_EQ(rig.population.gates[0].node, nodes[0]);
+    EXPECT_EQ(rig.population.defaultGateNode, int32_t(nodes[0]));
+    EXPECT_FALSE(rig.tool->placingGate) << "one gate per button press";
+
+    // Next to the same node: the mode changes, no second gate.
+    EXPECT_TRUE(rig.tool->addParkGate({49, 0, 50}, guests::ExitOnly));
+    ASSERT_EQ(rig.population.gates.size(), 1u);
+    EXPECT_EQ(rig.population.gates[0].mode, guests::ExitOnly);
+
+    EXPECT_TRUE(rig.tool->addParkGate({110, 0, 50}, guests::EntryOnly));
+    EXPECT_EQ(rig.population.gates.size(), 2u);
+    EXPECT_EQ(rig.population.defaultGateNode, int32_t(nodes[0])) << "a second gate leaves the default";
+
+    // A default on a removed node moves to the next gate added.
+    rig.population.gates.erase(rig.population.gates.begin());
+    rig.paths.removeSegment(0);
+    rig.paths.nodes[nodes[0]].alive = 0;
+    EXPECT_TRUE(rig.tool->addParkGate({80, 0, 50}, guests::EntryAndExit));
+    EXPECT_EQ(rig.population.defaultGateNode, int32_t(nodes[1]));
+}
+
+TEST(ParkToolTest, ClicksPickAGuestAndEmptyGroundClearsIt) {
+    ParkRig rig;
+    const auto nodes = rig.line({{50, 0, 50}, {80, 0, 50}});
+    const uint32_t guest = rig.guestAt(nodes[1]);
+
+    rig.click(80, 50);
+    EXPECT_EQ(rig.tool->selectedGuest, int32_t(guest));
+    EXPECT_TRUE(rig.tool->showGuestTab);
+
+    rig.uiWantsMouse = true;
+    rig.click(120, 120);
+    EXPECT_EQ(rig.tool->selectedGuest, int32_t(guest)) << "clicks over the UI do not reach the world";
+    rig.uiWantsMouse = false;
+
+    rig.click(120, 120);
+    EXPECT_EQ(rig.tool->selectedGuest, -1);
+    EXPECT_FALSE(rig.tool->showGuestTab);
+}
+
+TEST(ParkToolTest, DraggingDrawsASectorAndTooSmallOnesAreDropped) {
+    ParkRig rig;
+    rig.tool->drawingSector = true;
+    rig.aim(10, 20);
+    rig.frame(true);
+    ASSERT_TRUE(rig.tool->pendingSectorRect());
+    EXPECT_EQ(*rig.tool->pendingSectorRect(), glm::vec4(10, 20, 10, 20)) << "a press sets both corners";
+    rig.aim(40, 30);
+    rig.frame(true);
+    EXPECT_EQ(*rig.tool->pendingSectorRect(), glm::vec4(10, 20, 40, 30));
+    rig.frame(false);
+    ASSERT_EQ(rig.management.sectors.size(), 1u);
+    EXPECT_EQ(rig.management.sectors[0].name, "Zona 1");
+    EXPECT_EQ(rig.tool->highlightedSector, 0u);
+    EXPECT_FALSE(rig.tool->drawingSector);
+    EXPECT_FALSE(rig.tool->pendingSectorRect());
+
+    // A press and release in place, and a 3 m strip: both end the drawing with no sector.
+    for (glm::vec2 to : {glm::vec2(60, 60), glm::vec2(63, 90)}) {
+        rig.tool->drawingSector = true;
+        rig.drag({60, 60}, to);
+        EXPECT_FALSE(rig.tool->drawingSector);
+        EXPECT_EQ(rig.management.sectors.size(), 1u);
+    }
+}
+
+TEST(ParkToolTest, EscapeUnwindsDrawingThenPlacingThenSelection) {
+    ParkRig rig;
+    rig.tool->drawingSector = rig.tool->placingGate = true;
+    rig.tool->selectedGuest = 0;
+    EXPECT_TRUE(rig.tool->onEscape());
+    EXPECT_FALSE(rig.tool->drawingSector);
+    EXPECT_TRUE(rig.tool->placingGate);
+    EXPECT_TRUE(rig.tool->onEscape());
+    EXPECT_FALSE(rig.tool->placingGate);
+    EXPECT_TRUE(rig.tool->onEscape());
+    EXPECT_EQ(rig.tool->selectedGuest, -1);
+    EXPECT_FALSE(rig.tool->onEscape());
+
+    // Switching tools stops gate placement but leaves sector drawing armed.
+    rig.tool->drawingSector = rig.tool->placingGate = true;
+    rig.tool->onDeactivate();
+    EXPECT_FALSE(rig.tool->placingGate);
+    EXPECT_TRUE(rig.tool->drawingSector);
+}
+
+TEST(ParkToolTest, PanelFillsEveryTabWithBalancedStacks) {
+    ParkRig rig;
+    const auto nodes = rig.line({{50, 0, 50}, {80, 0, 50}});
+    rig.tool->addParkGate({50, 0, 50}, guests::EntryOnly);
+    rig.population.gates.push_back({999u, guests::ExitOnly}); // its path is gone
+    rig.mgmt->addSector({0, 0}, {20, 20}, "Norte");
+    rig.mgmt->hireStaff(management::Cleaner);
+    rig.mgmt->hireStaff(management::Mechanic);
+    rig.tool->selectedGuest = int32_t(rig.guestAt(nodes[0]));
+    rig.management.researchDone.fill(1);
+    rig.population.maxGuests = 4000;
+
+    test::ImGuiFrame ui;
+    // The tabs come to the front one at a time through the one-shot flags;
+    // a few frames each let the tab bar settle.
+    for (int pass = 0; pass < 4; ++pass) {
+        rig.tool->showOpinionsTab = pass == 1;
+        rig.tool->showSectorsTab = pass == 2;
+        rig.tool->showGuestTab = pass == 3;
+        for (int f = 0; f < 3; ++f)
+            ui.frame([&] {
+                rig.tool->drawUi();
+                EXPECT_TRUE(test::ImGuiFrame::stacksBalanced());
+            });
+    }
+    EXPECT_FALSE(rig.tool->showGuestTab);
+    EXPECT_FALSE(rig.tool->showSectorsTab);
+}
+
+} // namespace
+} // namespace zlvr::game

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -21,6 +22,26 @@ namespace zlvr::guests { struct GuestPopulation; class GuestSystem; }
 namespace zlvr::management { struct ManagementState; class ManagementSystem; }
 
 namespace zlvr::game {
+
+// One row of the opinions tab: what a share of the guests feel, with the
+// advice shown once it matters.
+struct OpinionRow {
+    const char* label = "";
+    const char* advice = nullptr;
+    float share = 0.0f;  // of the guests in the park; may pass 1 for decaying counts
+    bool praise = false;
+};
+
+struct OpinionRows {
+    std::vector<OpinionRow> rows;
+    bool nothingNotable = false;
+};
+
+// The needs, most pressing first; empty with nobody in the park.
+std::vector<OpinionRow> needRows(const guests::GuestSystem& guestSystem);
+// The recent thoughts worth a row (count 0.5 or more), complaints first, then
+// by share.
+OpinionRows thoughtRows(const guests::GuestSystem& guestSystem);
 
 class ParkTool : public Tool {
 public:

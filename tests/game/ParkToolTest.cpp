@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zlvr::game {
 namespace {
@@ -158,6 +160,17 @@ TEST(ParkToolTest, EscapeUnwindsDrawingThenPlacingThenSelection) {
     EXPECT_TRUE(rig.tool->drawingSector);
 }
 
+// Brings the named tab of the panel's one tab bar to the front next frame.
+void selectTab(const char* label) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (int i = 0; i < g.TabBars.GetMapSize(); ++i) {
+        ImGuiTabBar* bar = g.TabBars.TryGetMapData(i);
+        if (!bar) continue;
+        for (ImGuiTabItem& tab : bar->Tabs)
+            if (std::string(ImGui::TabBarGetTabName(bar, &tab)) == label) bar->NextSelectedTabId = tab.ID;
+    }
+}
+
 TEST(ParkToolTest, PanelFillsEveryTabWithBalancedStacks) {
     ParkRig rig;
     const auto nodes = rig.line({{50, 0, 50}, {80, 0, 50}});
@@ -166,25 +179,92 @@ TEST(ParkToolTest, PanelFillsEveryTabWithBalancedStacks) {
     rig.mgmt->addSector({0, 0}, {20, 20}, "Norte");
     rig.mgmt->hireStaff(management::Cleaner);
     rig.mgmt->hireStaff(management::Mechanic);
-    rig.tool->selectedGuest = int32_t(rig.guestAt(nodes[0]));
-    rig.management.researchDone.fill(1);
+    rig.management.staff[0].idleTime = 30.0f;
+    const uint32_t guest = rig.guestAt(nodes[0]);
+    rig.population.guests[guest].thought = guests::ThinkHungry;
+    rig.population.guests[guest].needs[guests::Hunger] = 90.0f;
+    rig.tool->selectedGuest = int32_t(guest);
+    rig.management.researchDone[0] = 1;
     rig.population.maxGuests = 4000;
+    rig.system->guestsInPark = 1;
+    rig.system->needCounts[guests::Hunger] = 1;
+    rig.system->thoughtCounts[guests::ThinkDirtyPark] = 2.0f;
+    rig.system->crowdSpots.push_back({glm::vec3(60, 0, 50), 9});
+    const size_t ride = rig.addRide(coasters::RideKind(0), {80, 0, 60}, {});
+    guests::Destination rideRow;
+    rideRow.kind = 1;
+    rideRow.rideIndex = ride;
+    rideRow.name = "Noria";
+    rig.system->destinations.push_back(rideRow);
+    guests::Destination shopRow;
+    shopRow.name = "Bebidas";
+    shopRow.nodeA = int32_t(nodes[1]);
+    rig.system->destinations.push_back(shopRow);
+    rig.mgmt->breakDown(ride);
+    rig.tool->rideAlong = [](size_t) {};
 
+    rig.tool->highlightedSector = 0u; // the sectors tab clears it while no row is pointed at
     test::ImGuiFrame ui;
-    // The tabs come to the front one at a time through the one-shot flags;
-    // a few frames each let the tab bar settle.
-    for (int pass = 0; pass < 4; ++pass) {
-        rig.tool->showOpinionsTab = pass == 1;
-        rig.tool->showSectorsTab = pass == 2;
-        rig.tool->showGuestTab = pass == 3;
+    for (const char* tab : {"Resumen", "Opiniones", "Atracciones", "Sectores", "Personal", "Investigación", "Visitante"}) {
         for (int f = 0; f < 3; ++f)
             ui.frame([&] {
+                if (f == 0) selectTab(tab);
                 rig.tool->drawUi();
-                EXPECT_TRUE(test::ImGuiFrame::stacksBalanced());
+                EXPECT_TRUE(test::ImGuiFrame::stacksBalanced()) << tab;
             });
     }
+    EXPECT_EQ(rig.tool->selectedGuest, int32_t(guest)) << "a live guest stays selected";
+    EXPECT_FALSE(rig.tool->highlightedSector);
+
+    // The one-shot flags bring their tab forward once and are spent.
+    rig.tool->showSectorsTab = rig.tool->showGuestTab = true;
+    ui.frame([&] { rig.tool->drawUi(); });
     EXPECT_FALSE(rig.tool->showGuestTab);
-    EXPECT_FALSE(rig.tool->showSectorsTab);
+
+    // A guest who has left turns the tab back to the hint and drops the selection.
+    rig.population.guests[guest].alive = 0;
+    rig.tool->showGuestTab = true;
+    for (int f = 0; f < 2; ++f) ui.frame([&] { rig.tool->drawUi(); });
+    EXPECT_EQ(rig.tool->selectedGuest, -1);
+}
+
+TEST(ParkToolTest, OpinionRowsSortNeedsAndKeepOnlyRecentThoughts) {
+    testing::GuestPark park;
+    park.system->guestsInPark = 1;
+    park.system->needCounts[guests::Hunger] = 1;
+    park.system->needCounts[guests::Tiredness] = 1;
+    const auto needs = needRows(*park.system);
+    ASSERT_EQ(needs.size(), 5u);
+    EXPECT_FLOAT_EQ(needs[0].share, 1.0f);
+    EXPECT_FLOAT_EQ(needs[1].share, 1.0f);
+    EXPECT_FLOAT_EQ(needs[2].share, 0.0f);
+
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint8_t, float>> counts;
+        std::vector<std::string> labels;
+        bool nothingNotable;
+    };
+    const Case cases[] = {
+        {"below half a count hides the row", {{guests::ThinkTooExpensive, 0.4f}}, {}, true},
+        {"one small complaint still says nothing notable",
+         {{guests::ThinkDirtyPark, 0.6f}},
+         {"El parque está sucio"},
+         true},
+        {"complaints come before praise, then by share",
+         {{guests::ThinkGreatRide, 5.0f}, {guests::ThinkSick, 1.0f}, {guests::ThinkQueueTooLong, 2.0f}},
+         {"Colas demasiado largas", "Se han mareado", "Les ha encantado una atracción"},
+         false},
+    };
+    for (const Case& c : cases) {
+        park.system->thoughtCounts.fill(0.0f);
+        for (const auto& [thought, value] : c.counts) park.system->thoughtCounts[thought] = value;
+        const OpinionRows rows = thoughtRows(*park.system);
+        std::vector<std::string> labels;
+        for (const OpinionRow& row : rows.rows) labels.emplace_back(row.label);
+        EXPECT_EQ(labels, c.labels) << c.what;
+        EXPECT_EQ(rows.nothingNotable, c.nothingNotable) << c.what;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,6 +266,50 @@ TEST(ParkToolTest, OpinionRowsSortNeedsAndKeepOnlyRecentThoughts) {
         EXPECT_EQ(labels, c.labels) << c.what;
         EXPECT_EQ(rows.nothingNotable, c.nothingNotable) << c.what;
     }
+}
+
+// Clicks down the first column of the named tab, just under the tab bar,
+// until `done` holds; false when nothing in reach made it hold.
+bool clickDownUntil(test::ImGuiFrame& ui, ParkTool& tool, const char* tab, const std::function<bool()>& done) {
+    // The tab bar exists only after a first frame.
+    for (int f = 0; f < 3; ++f)
+        ui.frame([&] {
+            if (f == 1) selectTab(tab);
+            tool.drawUi();
+        });
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ImRect bar;
+    for (int i = 0; i < g.TabBars.GetMapSize(); ++i)
+        if (ImGuiTabBar* b = g.TabBars.TryGetMapData(i)) bar = b->BarRect;
+    ImGuiIO& io = ImGui::GetIO();
+    for (float y = bar.Max.y + 3.0f; y < bar.Max.y + 200.0f; y += 3.0f) {
+        io.AddMousePosEvent(bar.Min.x + 20.0f, y);
+        ui.frame([&] { tool.drawUi(); });
+        io.AddMouseButtonEvent(0, true);
+        ui.frame([&] { tool.drawUi(); });
+        io.AddMouseButtonEvent(0, false);
+        ui.frame([&] { tool.drawUi(); });
+        if (done()) return true;
+    }
+    return false;
+}
+
+TEST(ParkToolTest, HireButtonHiresOnPathsAndExplainsWithoutThem) {
+    ParkRig rig;
+    test::ImGuiFrame ui;
+    // No paths: the hire fails and the popup explains why.
+    EXPECT_TRUE(clickDownUntil(ui, *rig.tool, "Personal",
+                               [] { return ImGui::GetCurrentContext()->OpenPopupStack.Size > 0; }));
+    EXPECT_EQ(rig.management.countStaff(management::Cleaner), 0u);
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
+    ui.frame([&] { rig.tool->drawUi(); });
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
+    ui.frame([&] { rig.tool->drawUi(); });
+
+    rig.line({{50, 0, 50}, {80, 0, 50}});
+    EXPECT_TRUE(clickDownUntil(ui, *rig.tool, "Personal",
+                               [&] { return rig.management.countStaff(management::Cleaner) == 1; }));
+    EXPECT_EQ(rig.management.countStaff(management::Mechanic), 0u) << "the first button hires a cleaner";
 }
 
 } // namespace

@@ -130,12 +130,9 @@ void ParkTool::onDeactivate() { placingGate = false; }
 
 void ParkTool::updateInput(const ToolContext& ctx) {
     const InputState& in = *ctx.input;
-    // Press and release are tracked here too, so a tool switched on with the
-    // button held sees no press.
     const bool down = in.buttonDown(0);
-    const bool press = down && !in.prevMouseButtons[0];
-    const bool release = !down && in.prevMouseButtons[0];
-    wasDown = down;
+    const bool press = in.buttonPressed(0);
+    const bool release = in.buttonReleased(0);
     const render::Ray ray = ctx.camera->screenRay(in.mousePos, {ctx.viewportWidth, ctx.viewportHeight});
 
     if (drawingSector) {

@@ -95,8 +95,6 @@ private:
     void drawStaffTab();
     void drawResearchTab();
     void drawGuestTab();
-
-    bool wasDown = false;
 };
 
 } // namespace zlvr::game

@@ -282,7 +282,7 @@ bool clickDownUntil(test::ImGuiFrame& ui, ParkTool& tool, const char* tab, const
     for (int i = 0; i < g.TabBars.GetMapSize(); ++i)
         if (ImGuiTabBar* b = g.TabBars.TryGetMapData(i)) bar = b->BarRect;
     ImGuiIO& io = ImGui::GetIO();
-    for (float y = bar.Max.y + 3.0f; y < bar.Max.y + 200.0f; y += 3.0f) {
+    for (float y = bar.Max.y + 3.0f; y < bar.Max.y + 400.0f; y += 3.0f) {
         io.AddMousePosEvent(bar.Min.x + 20.0f, y);
         ui.frame([&] { tool.drawUi(); });
         io.AddMouseButtonEvent(0, true);
@@ -310,6 +310,20 @@ TEST(ParkToolTest, HireButtonHiresOnPathsAndExplainsWithoutThem) {
     EXPECT_TRUE(clickDownUntil(ui, *rig.tool, "Personal",
                                [&] { return rig.management.countStaff(management::Cleaner) == 1; }));
     EXPECT_EQ(rig.management.countStaff(management::Mechanic), 0u) << "the first button hires a cleaner";
+}
+
+TEST(ParkToolTest, RemovingAGateMovesTheDefaultToTheFirstOneLeft) {
+    ParkRig rig;
+    const auto nodes = rig.line({{50, 0, 50}, {80, 0, 50}});
+    // A gate whose path is gone has its "Quitar" right under its line.
+    rig.population.gates.push_back({999u, guests::EntryAndExit});
+    ASSERT_TRUE(rig.tool->addParkGate({80, 0, 50}, guests::EntryAndExit));
+    rig.population.defaultGateNode = 999;
+    test::ImGuiFrame ui;
+    EXPECT_TRUE(clickDownUntil(ui, *rig.tool, "Resumen", [&] { return rig.population.gates.size() == 1; }));
+    ASSERT_EQ(rig.population.gates.size(), 1u);
+    EXPECT_EQ(rig.population.gates[0].node, nodes[1]);
+    EXPECT_EQ(rig.population.defaultGateNode, int32_t(nodes[1]));
 }
 
 } // namespace

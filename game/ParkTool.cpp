@@ -78,7 +78,8 @@ std::vector<OpinionRow> needRows(const guests::GuestSystem& gs) {
     for (size_t need = 0; need < kNeeds.size(); ++need)
         rows.push_back({kNeeds[need].first, kNeeds[need].second, float(gs.needCounts[need]) / float(gs.guestsInPark),
                         false});
-    std::stable_sort(rows.begin(), rows.end(), [](const OpinionRow& a, const OpinionRow& b) { return a.share > b.share; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const OpinionRow& a, const OpinionRow& b) { return a.share > b.share; });
     return rows;
 }
 
@@ -316,7 +317,8 @@ void ParkTool::drawSummaryTab() {
     ImGui::PopStyleColor();
 
     int maxGuests = int(population.maxGuests);
-    if (ImGui::SliderInt("Aforo máximo", &maxGuests, 0, 5000, "%d")) population.maxGuests = uint32_t(std::max(0, maxGuests));
+    if (ImGui::SliderInt("Aforo máximo", &maxGuests, 0, 5000, "%d"))
+        population.maxGuests = uint32_t(std::max(0, maxGuests));
     if (population.maxGuests > kGuestWarnLimit) {
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.55f, 0.3f, 1.0f));
         ImGui::TextWrapped("Te estás pasando: con más de %u visitantes a la vez el juego puede ir a tirones en muchos "
@@ -521,16 +523,15 @@ void ParkTool::drawStaffTab() {
     const ImVec4 idleColour(0.55f, 0.75f, 1.0f, 1.0f);
     const char* tips[2] = {"Barre la basura y vacía papeleras. Sueldo: %.0f $/min",
                            "Repara averías y revisa atracciones. Sueldo: %.0f $/min"};
-    const float prices[2] = {100.0f, 150.0f};
-    const float wages[2] = {8.0f, 12.0f};
     bool noPaths = false;
     for (uint8_t kind = 0; kind < 2; ++kind) {
         const std::string label =
-            fmt::format("Contratar {} ({:.0f} $)", management::staffKindName(kind), prices[kind]);
+            fmt::format("Contratar {} ({:.0f} $)", management::staffKindName(kind),
+                        management::staffHirePrice(kind));
         if (ImGui::Button(label.c_str(), ImVec2(-1.0f, 0.0f)) &&
             managementSystem.hireStaff(management::StaffKind(kind)) == -1)
             noPaths = true;
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip(tips[kind], double(wages[kind]));
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip(tips[kind], double(management::staffWagePerMinute(kind)));
     }
     if (noPaths) ImGui::OpenPopup("sin caminos");
     if (ImGui::BeginPopup("sin caminos")) {

@@ -206,7 +206,8 @@ TEST(ParkToolTest, PanelFillsEveryTabWithBalancedStacks) {
 
     rig.tool->highlightedSector = 0u; // the sectors tab clears it while no row is pointed at
     test::ImGuiFrame ui;
-    for (const char* tab : {"Resumen", "Opiniones", "Atracciones", "Sectores", "Personal", "Investigación", "Visitante"}) {
+    const char* tabs[] = {"Resumen", "Opiniones", "Atracciones", "Sectores", "Personal", "Investigación", "Visitante"};
+    for (const char* tab : tabs) {
         for (int f = 0; f < 3; ++f)
             ui.frame([&] {
                 if (f == 0) selectTab(tab);

@@ -271,7 +271,8 @@ TEST(ParkToolTest, OpinionRowsSortNeedsAndKeepOnlyRecentThoughts) {
 
 // Clicks down the first column of the named tab, just under the tab bar,
 // until `done` holds; false when nothing in reach made it hold.
-bool clickDownUntil(test::ImGuiFrame& ui, ParkTool& tool, const char* tab, const std::function<bool()>& done) {
+bool clickDownUntil(test::ImGuiFrame& ui, ParkTool& tool, const char* tab, const std::function<bool()>& done,
+                    bool acrossRows = false) {
     // The tab bar exists only after a first frame.
     for (int f = 0; f < 3; ++f)
         ui.frame([&] {
@@ -283,14 +284,17 @@ bool clickDownUntil(test::ImGuiFrame& ui, ParkTool& tool, const char* tab, const
     for (int i = 0; i < g.TabBars.GetMapSize(); ++i)
         if (ImGuiTabBar* b = g.TabBars.TryGetMapData(i)) bar = b->BarRect;
     ImGuiIO& io = ImGui::GetIO();
+    const float xEnd = acrossRows ? bar.Max.x : bar.Min.x + 21.0f;
     for (float y = bar.Max.y + 3.0f; y < bar.Max.y + 400.0f; y += 3.0f) {
-        io.AddMousePosEvent(bar.Min.x + 20.0f, y);
-        ui.frame([&] { tool.drawUi(); });
-        io.AddMouseButtonEvent(0, true);
-        ui.frame([&] { tool.drawUi(); });
-        io.AddMouseButtonEvent(0, false);
-        ui.frame([&] { tool.drawUi(); });
-        if (done()) return true;
+        for (float x = bar.Min.x + 20.0f; x < xEnd; x += 10.0f) {
+            io.AddMousePosEvent(x, y);
+            ui.frame([&] { tool.drawUi(); });
+            io.AddMouseButtonEvent(0, true);
+            ui.frame([&] { tool.drawUi(); });
+            io.AddMouseButtonEvent(0, false);
+            ui.frame([&] { tool.drawUi(); });
+            if (done()) return true;
+        }
     }
     return false;
 }
@@ -311,6 +315,10 @@ TEST(ParkToolTest, HireButtonHiresOnPathsAndExplainsWithoutThem) {
     EXPECT_TRUE(clickDownUntil(ui, *rig.tool, "Personal",
                                [&] { return rig.management.countStaff(management::Cleaner) == 1; }));
     EXPECT_EQ(rig.management.countStaff(management::Mechanic), 0u) << "the first button hires a cleaner";
+
+    // Sweeping the staff rows reaches the cleaner's "Despedir".
+    EXPECT_TRUE(clickDownUntil(
+        ui, *rig.tool, "Personal", [&] { return !rig.management.staff[0].alive; }, true));
 }
 
 TEST(ParkToolTest, RemovingAGateMovesTheDefaultToTheFirstOneLeft) {

@@ -135,9 +135,7 @@ bool App::render(double alpha) {
     guestRenderer->draw(view, aspect, clock, parkTool->selectedGuest, staffFigures, rideSystem->recordedPassengers);
     markerRenderer->draw(view, park.management, park.coasters, clock);
     if (activeTool == parkTool.get())
-        markerRenderer->drawSectors(park.management.sectors, park.terrain,
-                                    parkTool->sectorChoice >= 0 ? std::optional<uint32_t>(uint32_t(parkTool->sectorChoice))
-                                                                : std::nullopt,
+        markerRenderer->drawSectors(park.management.sectors, park.terrain, parkTool->highlightedSector,
                                     parkTool->pendingSectorRect());
 
     section.reset();

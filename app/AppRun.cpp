@@ -47,7 +47,7 @@ int App::run() {
             updateFrameInput(float(dt));
         }
 
-        const int steps = takeFixedSteps(accumulator, dt, parkTool->parkSpeed, step, maxTicksPerFrame);
+        const int steps = takeFixedSteps(accumulator, dt, parkTool->speed, step, maxTicksPerFrame);
         for (int i = 0; i < steps; ++i) tick(step);
 
         if (!render(accumulator / step)) preciseSleep(1.0 / 30.0);

@@ -92,10 +92,10 @@ void App::drawTopBar() {
 
         const int32_t speeds[] = {1, 2, 4};
         for (size_t i = 0; i < 3; ++i) {
-            const bool current = parkTool->parkSpeed == speeds[i];
+            const bool current = parkTool->speed == speeds[i];
             if (current) ui::pushButtonColours(ui::kAccent, ui::kDarkText);
             else ui::pushButtonColours(ui::kChip, style.Colors[ImGuiCol_Text]);
-            if (ImGui::Button(labels[i])) parkTool->parkSpeed = speeds[i];
+            if (ImGui::Button(labels[i])) parkTool->speed = speeds[i];
             ImGui::PopStyleColor(4);
             if (ImGui::IsItemHovered()) ImGui::SetTooltip("Velocidad del parque");
             ImGui::SameLine();

@@ -4,6 +4,7 @@
 //
 //   build/bin/builtin_pieces [--runs N]
 
+#include "BenchTiming.h"
 #include "buildings/PieceCatalog.h"
 
 #include <fmt/format.h>
@@ -15,30 +16,11 @@
 #include <vector>
 
 using namespace zlvr;
-
-namespace {
-
-double msSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-template <class F>
-double bestOf(int runs, F&& work) {
-    double best = 1e30;
-    for (int r = 0; r < runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, msSince(start));
-    }
-    return best;
-}
-
-} // namespace
+using bench::bestOf;
+using bench::msSince;
 
 int main(int argc, char** argv) {
-    int runs = 20;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::stoi(argv[i + 1]));
+    const int runs = bench::runsOption(argc, argv, 20);
 
     size_t vertices = 0, triangles = 0, parts = 0;
     double slowest = 0.0;

@@ -5,6 +5,7 @@
 //
 //   build/bin/path_meshes [--runs N] [--side N]
 
+#include "BenchTiming.h"
 #include "paths/PathMeshes.h"
 #include "paths/WalkSurface.h"
 
@@ -16,23 +17,10 @@
 #include <string>
 
 using namespace zlvr;
+using bench::bestOf;
+using bench::msSince;
 
 namespace {
-
-double msSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-template <class F>
-double bestOf(int runs, F&& work) {
-    double best = 1e30;
-    for (int r = 0; r < runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, msSince(start));
-    }
-    return best;
-}
 
 // side x side junctions 24 m apart, each lattice edge bent once in the middle.
 paths::PathNetwork lattice(int side) {

@@ -6,7 +6,7 @@
 
 #include "BenchTiming.h"
 #include "vegetation/FoliageTextures.h"
-#include "vegetation/SpeciesMeshes.h"
+#include "vegetation/PlantMeshes.h"
 
 #include <fmt/format.h>
 

@@ -6,16 +6,7 @@
 // and the feet of walls do. Everything is in view space, from the depth alone.
 #include "Common.glsl"
 
-layout(push_constant, std430) uniform Push {
-    uint sourceTexture;
-    uint depthTexture;
-    uint aoTexture;
-    float aoStrength;
-    float aoRadius;
-    float aoInvWidth;
-    float aoInvHeight;
-    uint zero;
-} pc;
+#include "AoPush.glsl"
 
 layout(location = 0) in vec2 inUv;
 layout(location = 0) out vec4 outColour;

@@ -3,16 +3,7 @@
 // pattern disappears without bleeding across silhouettes.
 #include "Common.glsl"
 
-layout(push_constant, std430) uniform Push {
-    uint sourceTexture;
-    uint depthTexture;
-    uint aoTexture;
-    float aoStrength;
-    float aoRadius;
-    float aoInvWidth;
-    float aoInvHeight;
-    uint zero;
-} pc;
+#include "AoPush.glsl"
 
 layout(location = 0) in vec2 inUv;
 layout(location = 0) out vec4 outColour;

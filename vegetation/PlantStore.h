@@ -12,7 +12,7 @@
 // into the edge cells. Main thread only; only `read` throws.
 
 #include "app/ByteReader.h"
-#include "vegetation/PlantSpecies.h"
+#include "vegetation/PlantKinds.h"
 
 #include <cstdint>
 #include <span>

@@ -24,8 +24,8 @@
 #include "engine/render/Frustum.h"
 #include "engine/render/RenderTypes.h"
 #include "paths/WalkSurface.h"
-#include "vegetation/PlantSpecies.h"
-#include "vegetation/SpeciesMeshes.h"
+#include "vegetation/PlantKinds.h"
+#include "vegetation/PlantMeshes.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "support/MeshChecks.h"
-#include "vegetation/SpeciesMeshes.h"
+#include "vegetation/PlantMeshes.h"
 
 #include "vegetation/FoliageTextures.h"
 

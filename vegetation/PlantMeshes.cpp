@@ -3,7 +3,7 @@
 // [SECTION] Species
 // [SECTION] Grass tufts and tints
 
-#include "vegetation/SpeciesMeshes.h"
+#include "vegetation/PlantMeshes.h"
 
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/TextureToolkit.h"

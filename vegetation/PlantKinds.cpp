@@ -1,4 +1,4 @@
-#include "vegetation/PlantSpecies.h"
+#include "vegetation/PlantKinds.h"
 
 #include <array>
 

@@ -11,7 +11,7 @@
 // Safe to call from any thread.
 
 #include "engine/render/MeshData.h"
-#include "vegetation/PlantSpecies.h"
+#include "vegetation/PlantKinds.h"
 
 #include <cstdint>
 #include <span>

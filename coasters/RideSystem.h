@@ -132,8 +132,12 @@ struct SeatRecord {
     uint32_t car = 0, seat = 0;
 };
 
+// A seated passenger the ride drawing hands to the people renderer when
+// characters are drawn instead of the rides' own procedural passengers.
+// `pose` 0 is calm (arms down, smiling); any other value is excited (arms
+// raised, screaming).
 struct SeatedRider {
-    glm::mat4 model{1.0f};
+    glm::mat4 seatTransform{1.0f};
     uint32_t personId = 0;
     uint8_t pose = 0;
 };

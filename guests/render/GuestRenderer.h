@@ -17,6 +17,9 @@ namespace zlvr::management { struct ManagementState; }
 
 namespace zlvr::guests {
 
+// The rides and the people renderer share one record for a seated rider.
+using SeatedRider = coasters::SeatedRider;
+
 struct GuestPopulation;
 class GuestSystem;
 

@@ -42,8 +42,7 @@ void App::runCreatePark() {
         setParkName(uniqueParkName(parksFolderPath, options.createPark));
         savePark();
         if (lastSaveFailed) {
-            spdlog::error("El parque \"{}\" no se ha creado: no se pudo guardar en {}", parkName,
-                          pathText(currentParkPath));
+            spdlog::error("No se pudo guardar el parque \"{}\" en {}", parkName, pathText(currentParkPath));
             unattendedExitCode = 1;
             window->quitRequested = true;
             return;

@@ -72,14 +72,14 @@ void Window::handleEvent(const void* raw, InputState& input, float density) {
     case SDL_EVENT_KEY_DOWN:
     case SDL_EVENT_KEY_UP:
         if (!e.key.repeat) {
-            if (Key k = keyFromScancode(e.key.scancode)) input.keys[k] = e.type == SDL_EVENT_KEY_DOWN ? 1 : 0;
+            if (Key k = keyFromScancode(e.key.scancode)) input.setKey(k, e.type == SDL_EVENT_KEY_DOWN);
         }
         break;
     case SDL_EVENT_MOUSE_MOTION: input.addMouseMotion({e.motion.x * density, e.motion.y * density}); break;
     case SDL_EVENT_MOUSE_BUTTON_DOWN:
     case SDL_EVENT_MOUSE_BUTTON_UP:
         if (e.button.button >= 1 && e.button.button <= 3)
-            input.mouseButtons[e.button.button - 1] = e.type == SDL_EVENT_MOUSE_BUTTON_DOWN ? 1 : 0;
+            input.setButton(e.button.button - 1, e.type == SDL_EVENT_MOUSE_BUTTON_DOWN);
         break;
     case SDL_EVENT_MOUSE_WHEEL: input.wheel += e.wheel.y; break;
     default: break;

@@ -151,3 +151,42 @@ TEST(KeyTable, MapsEveryRangeAndIgnoresTheRest) {
     };
     for (const Case& c : cases) EXPECT_EQ(keyFromScancode(c.scancode), c.key) << "scancode " << c.scancode;
 }
+
+TEST_F(WindowEvents, TapWithinOneFrameIsPressedThenReleasedNextFrame) {
+    key(SDL_SCANCODE_T, true);
+    key(SDL_SCANCODE_T, false);
+    SDL_Event down{}, up{};
+    down.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+    down.button.button = SDL_BUTTON_RIGHT;
+    up = down;
+    up.type = SDL_EVENT_MOUSE_BUTTON_UP;
+    push(down);
+    push(up);
+    window.pollEvents(input);
+    EXPECT_TRUE(input.pressed(keys::letter('T')));
+    EXPECT_TRUE(input.buttonPressed(2));
+
+    window.pollEvents(input);
+    EXPECT_TRUE(input.released(keys::letter('T')));
+    EXPECT_TRUE(input.buttonReleased(2));
+    EXPECT_FALSE(input.down(keys::letter('T')));
+
+    window.pollEvents(input);
+    EXPECT_FALSE(input.released(keys::letter('T')));
+    EXPECT_FALSE(input.buttonDown(2));
+}
+
+TEST_F(WindowEvents, HeldKeyReleasedAndPressedAgainWithinAFrameStaysDown) {
+    key(SDL_SCANCODE_W, true);
+    window.pollEvents(input);
+    key(SDL_SCANCODE_W, false);
+    window.pollEvents(input);
+    EXPECT_TRUE(input.released(keys::letter('W')));
+    key(SDL_SCANCODE_W, true);
+    key(SDL_SCANCODE_W, false);
+    key(SDL_SCANCODE_W, true);
+    window.pollEvents(input);
+    EXPECT_TRUE(input.pressed(keys::letter('W')));
+    window.pollEvents(input);
+    EXPECT_TRUE(input.down(keys::letter('W')));
+}

@@ -78,10 +78,17 @@ void Window::handleEvent(const void* raw, InputState& input, float density) {
     case SDL_EVENT_MOUSE_MOTION: input.addMouseMotion({e.motion.x * density, e.motion.y * density}); break;
     case SDL_EVENT_MOUSE_BUTTON_DOWN:
     case SDL_EVENT_MOUSE_BUTTON_UP:
+        // Clicks and wheel notches carry the pointer position too: a pointer
+        // that moved without motion events (warped, or while another window
+        // had it) must not zoom or click at a stale spot.
+        input.addMouseMotion({e.button.x * density, e.button.y * density});
         if (e.button.button >= 1 && e.button.button <= 3)
             input.setButton(e.button.button - 1, e.type == SDL_EVENT_MOUSE_BUTTON_DOWN);
         break;
-    case SDL_EVENT_MOUSE_WHEEL: input.wheel += e.wheel.y; break;
+    case SDL_EVENT_MOUSE_WHEEL:
+        input.addMouseMotion({e.wheel.mouse_x * density, e.wheel.mouse_y * density});
+        input.wheel += e.wheel.y;
+        break;
     default: break;
     }
 }

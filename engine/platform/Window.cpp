@@ -4,13 +4,20 @@
 #include <spdlog/spdlog.h>
 #include <stb_image.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 namespace zlvr {
 
 Window::Window(const WindowDesc& desc) : fullscreen(desc.fullscreen) {
-    if (!SDL_Init(SDL_INIT_VIDEO)) throw std::runtime_error(std::string("SDL_Init falló: ") + SDL_GetError());
+    if (!SDL_Init(SDL_INIT_VIDEO)) {
+        std::string message = std::string("SDL_Init falló: ") + SDL_GetError();
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            message += ". No hay pantalla: para jugar sin ventana usa SDL_VIDEO_DRIVER=offscreen, "
+                       "o arranca dentro de una pantalla virtual (xvfb-run -a ./build/bin/zelvora)";
+        throw std::runtime_error(message);
+    }
     SDL_WindowFlags flags = SDL_WINDOW_HIGH_PIXEL_DENSITY;
     if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;

@@ -179,8 +179,18 @@ App::App(const AppOptions& opts) : options(opts) {
 
     if (!parksFolderPath.empty()) {
         const auto parks = listSavedParks(parksFolderPath);
-        if (parks.empty()) setParkName("Mi parque");
-        else openPark(parks.front().path);
+        if (parks.empty()) {
+            setParkName("Mi parque");
+        } else {
+            openPark(parks.front().path);
+            if (lastLoadFailed) {
+                // The player must hear of it, not only the log: the menu says
+                // it, and the status line says it again when the game starts.
+                startupLoadError = fmt::format("{} ({})", statusText, pathText(parks.front().path.filename()));
+                menuMessage = startupLoadError;
+                menuMessageError = 1;
+            }
+        }
     }
 
     updateClient->check();

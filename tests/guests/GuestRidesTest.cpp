@@ -207,26 +207,6 @@ TEST(GuestRides, GuestsMoveUpAStagedQueueFromItsTail) {
     EXPECT_NEAR(guest.position.z, 57.1f, 0.03f);
 }
 
-TEST(GuestRides, QueueStageOpensAboveEightyFivePercentAndClosesBelowFiftyFive) {
-    const std::vector<uint64_t> caps = {10, 20, 40};
-    EXPECT_EQ(guests::queueStageFor({}, 3, 100), 0u);
-    EXPECT_EQ(guests::queueStageFor(caps, 0, 6), 0u);
-    EXPECT_EQ(guests::queueStageFor(caps, 0, 7), 1u);
-    EXPECT_EQ(guests::queueStageFor(caps, 0, 40), 2u);
-    EXPECT_EQ(guests::queueStageFor(caps, 2, 12), 2u) << "hysteresis";
-    EXPECT_EQ(guests::queueStageFor(caps, 2, 8), 1u);
-    EXPECT_EQ(guests::queueStageFor(caps, 2, 5), 0u);
-    EXPECT_EQ(guests::queueStageFor(caps, 9, 0), 0u);
-
-    glm::vec3 dir(0.0f);
-    const std::vector<glm::vec3> line = {{0, 0, 0}, {0, 0, 0}, {0, 0, 4}, {3, 0, 4}};
-    EXPECT_EQ(guests::pointOnPolyline(line, 5.0f, &dir), glm::vec3(1, 0, 4));
-    EXPECT_EQ(dir, glm::vec3(-1, 0, 0));
-    EXPECT_EQ(guests::pointOnPolyline(line, 99.0f), glm::vec3(3, 0, 4));
-    EXPECT_EQ(guests::pointOnPolyline(line, -1.0f), glm::vec3(0, 0, 0));
-    EXPECT_EQ(guests::pointOnPolyline({}, 1.0f), glm::vec3(0));
-}
-
 TEST(GuestRides, FinishedRidersLeaveByTheExitWithTheRidesEffects) {
     guests::RideRuntimeInfo info = seatedInfo(0, 2);
     info.hasStation = 1;

@@ -245,7 +245,7 @@ guests::RideRuntimeInfo App::rideRuntimeInfo(uint64_t ride) {
         info.exitPoint = rt->gates.exit;
         if (rt->queue) {
             info.entrancePoint = rt->queue->entrance;
-            info.queuePolylines = rt->queue->polylines;
+            info.queuePolylines = rt->queue->stagePaths;
             info.queueStageCapacities = rt->queue->stageCapacities;
         }
         info.boardingPoints = rt->boardingPoints;

@@ -172,6 +172,7 @@ RideSystem::~RideSystem() {
         *t = {};
     }
     for (CoasterRuntime& R : runtimes) releaseRideMeshes(R);
+    releaseEditorPreviews();
     for (render::MeshHandle* h : {&gateArchMesh, &gateSignMesh, &beltMesh, &beltPostMesh, &splashMesh,
                                   &swimmerRingMesh, &swimmerMesh})
         destroy(*h);

@@ -132,6 +132,19 @@ struct SeatPose {
     glm::vec3 position{0.0f}, forward{0.0f, 0.0f, -1.0f}, up{0.0f, 1.0f, 0.0f};
 };
 
+// The one-entry mesh caches of the ride editor's previews. A null mesh
+// always forces a rebuild; a rebuild destroys the previous mesh first.
+struct EditorPreviewCache {
+    render::MeshHandle mesh;
+    size_t sampleCount = 0;
+    glm::vec3 keyPoint{0.0f};
+};
+struct QueuePreviewCache {
+    render::MeshHandle mesh;
+    glm::vec3 entrance{0.0f};
+    QueueSettings settings;
+};
+
 struct BikeInput {
     float throttle = 0.0f, steer = 0.0f, nosePitch = 0.0f;
     uint8_t jump = 0;
@@ -187,6 +200,19 @@ public:
 
     // Rides are not drawn yet.
     void draw(float alpha) {}
+
+    // [SECTION] Ride editor previews (render/RideEditorPreviews.cpp)
+    // Queued like any mesh of this frame; each rebuilds its cached mesh only
+    // when its key changes (sample count and the last or first sample, or
+    // the entrance and the settings the queue layout reads).
+    void drawTrackPreview(const TrackPath& path, bool fits);
+    void drawClosurePreview(const TrackPath& path, bool smooth);
+    void drawSelectedPiece(const TrackPath& path);
+    void drawQueuePreview(uint64_t ride, const QueueSettings& settings, bool valid);
+    void drawFlatRideGhost(FlatRideType type, glm::vec3 position, float yaw, bool fits);
+    void releaseEditorPreviews();
+    EditorPreviewCache trackPreview, closurePreview, selectedPiecePreview;
+    QueuePreviewCache queuePreview;
 
     // Shared meshes, built once.
     render::MeshHandle gateArchMesh, gateSignMesh, beltMesh, beltPostMesh;

@@ -6,14 +6,18 @@
 // [SECTION] The "--crear-parque" mode
 // [SECTION] Building the park
 
+#include "frontend/DemoPark.h"
+
 #include "app/App.h"
 
 #include "app/ParksFolder.h"
 #include "buildings/PlacedObjectStore.h"
 #include "coasters/CoasterStore.h"
+#include "coasters/TrackPath.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Window.h"
 #include "game/BuildTool.h"
+#include "game/CoasterTool.h"
 #include "game/ParkTool.h"
 #include "game/PathTool.h"
 #include "game/TerrainTool.h"
@@ -40,8 +44,7 @@ void App::runCreatePark() {
         // different park file at start-up.
         if (parksFolderPath.empty()) parksFolderPath = parksFolder();
         setParkName(uniqueParkName(parksFolderPath, options.createPark));
-        savePark();
-        if (lastSaveFailed) {
+        if (!savePark()) {
             spdlog::error("No se pudo guardar el parque \"{}\" en {}", parkName, pathText(currentParkPath));
             unattendedExitCode = 1;
             window->quitRequested = true;
@@ -73,7 +76,17 @@ buildings::PlacedObject object(uint16_t piece, uint8_t colour, float x, float y,
     return o;
 }
 
+coasters::PieceType piece(uint8_t type) { return coasters::PieceType(type); }
+
 } // namespace
+
+void assignCleanersToSectors(management::ManagementState& state) {
+    size_t next = 0;
+    for (management::StaffMember& member : state.staff) {
+        if (next >= state.sectors.size()) break;
+        if (member.alive && member.kind == management::Cleaner) member.sector = int32_t(next++);
+    }
+}
 
 std::string App::buildDemoPark() {
     // 1. A fresh park; no tool stays active.
@@ -109,7 +122,7 @@ std::string App::buildDemoPark() {
     hill.snapStep = 0.25f;
     terrainTool->applyStroke(terrain::BrushMode::Raise, hill, {630.0f, 0.0f, 430.0f}, {700.0f, 0.0f, 400.0f}, 90,
                              tickDt);
-    [[maybe_unused]] const float a = h(512.0f, 560.0f);
+    const float a = h(512.0f, 560.0f);
 
     // 3. Paths: the avenue from the gate, the plaza, the loop round the rides.
     const auto path = [&](float x0, float z0, float x1, float z1) {
@@ -134,8 +147,69 @@ std::string App::buildDemoPark() {
     // 4. The gate at the end of the avenue.
     parkTool->addParkGate({512.0f, 0.0f, 648.0f}, guests::EntryAndExit);
 
-    // 5-10. The rides wait for the ride tool's public operations.
+    // 5. The roller coaster.
+    const uint64_t coaster = coasterTool->createCoaster({560.0f, a + 0.5f, 488.0f}, kPi / 2.0f, coasters::RollerCoaster);
+    if (coaster != game::kNoRide) {
+        for (uint8_t type : {1, 10, 10, 13, 7, 12, 13, 14, 7, 9, 13, 15, 7, 11, 13, 7, 1, 16})
+            coasterTool->addPieceAssisted(coaster, piece(type), type == 10);
+        // The last piece may already have closed it; closing again is harmless.
+        if (!park.coasters.coasters[coaster].closed) coasterTool->closeCircuit(coaster);
+        coasters::Coaster& c = park.coasters.coasters[coaster];
+        c.name = "El Dragón de Acero";
+        c.mainColor = 2;
+        c.supportColor = 9;
+        c.carColor = 4;
+        c.queue.mazeEnabled = 1;
+        c.queue.capacity = 90;
+        park.coasters.markChanged(coaster);
+    }
+
+    // 6. Flat rides on the plaza's east side.
+    const auto flatRide = [&](uint8_t type, float x, float z) {
+        coasterTool->createFlatRide(coasters::FlatRideType(type), {x, h(x, z), z}, 0.0f);
+    };
+    flatRide(5, 590, 478);
+    flatRide(1, 582, 528);
+    flatRide(0, 548, 534);
+
+    // 7. The water slide, 17 m up, left open.
+    const float slideY = std::round((h(452.0f, 478.0f) + 17.0f) * 4.0f) / 4.0f;
+    const uint64_t slide = coasterTool->createCoaster({452.0f, slideY, 478.0f}, kPi, coasters::WaterSlide);
+    if (slide != game::kNoRide) {
+        for (uint8_t type : {11, 13, 4, 12, 13, 7, 11, 13, 1}) coasterTool->addPieceAssisted(slide, piece(type), false);
+        park.coasters.coasters[slide].name = "Tobogán Cascada";
+        park.coasters.markChanged(slide);
+
+        // 8. The splash pool where the slide ends, and the plaza fountain.
+        const coasters::TrackPath track = coasters::buildTrackPath(park.coasters.coasters[slide]);
+        const glm::vec3 end = track.endCursor.position;
+        glm::vec3 ahead = track.endCursor.forward();
+        ahead.y = 0.0f;
+        const float len = glm::length(ahead);
+        ahead = len > 1e-6f ? ahead / len : glm::vec3(0.0f, 0.0f, -1.0f);
+        const glm::vec3 c = end + 6.0f * ahead;
+        waterTool->createPool({c.x - 9.0f, c.z - 9.0f}, {c.x + 9.0f, c.z + 9.0f});
+    }
     waterTool->createFountain({512.0f, 0.0f, 510.0f});
+
+    // 9. The motorbike circuit.
+    const uint64_t bikes =
+        coasterTool->createCoaster({470.0f, h(470.0f, 430.0f) + 0.4f, 430.0f}, kPi / 2.0f, coasters::MotorbikeCircuit);
+    if (bikes != game::kNoRide) {
+        for (int round = 0; round < 2; ++round)
+            for (uint8_t type : {1, 9, 13, 11, 13, 1, 4, 4}) coasterTool->addPieceAssisted(bikes, piece(type), false);
+        if (!park.coasters.coasters[bikes].closed) coasterTool->closeCircuit(bikes);
+        coasters::Coaster& c = park.coasters.coasters[bikes];
+        c.name = "Circuito Barro y Polvo";
+        c.bankDegrees = 45.0f;
+        park.coasters.markChanged(bikes);
+    }
+
+    // 10. More flat rides round the loop.
+    flatRide(6, 548, 440);
+    flatRide(4, 486, 470);
+    flatRide(3, 536, 470);
+    flatRide(2, 466, 530);
 
     // 11. Buildings: 96 objects.
     const auto place = [&](const buildings::PlacedObject& o) { buildTool->placeObject(o); };
@@ -217,12 +291,7 @@ std::string App::buildDemoPark() {
     // 14. Staff: five cleaners, the first four each in a sector, and three mechanics.
     for (int i = 0; i < 5; ++i) managementSystem->hireStaff(management::Cleaner);
     for (int i = 0; i < 3; ++i) managementSystem->hireStaff(management::Mechanic);
-    size_t nextSector = 0;
-    for (management::StaffMember& member : park.management.staff) {
-        if (!member.alive || member.kind != management::Cleaner) continue;
-        if (nextSector >= park.management.sectors.size()) break;
-        member.sector = int32_t(nextSector++);
-    }
+    assignCleanersToSectors(park.management);
 
     // 15. Walking obstacles and the guests' picture of the world.
     updateWalkObstacles();

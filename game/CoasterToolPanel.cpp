@@ -390,11 +390,12 @@ void CoasterTool::drawPiecePalette(bool isSlide) {
         drawPieceButton(b, fullWidth(), false, lb);
     };
     auto row = [&](std::initializer_list<std::pair<P, const char*>> items, bool quarters) {
+        const float width = quarters ? quarterWidth() : thirdWidth();
         size_t k = 0;
         for (const auto& [type, label] : items) {
             if (k > 0) ImGui::SameLine();
             const bool last = k + 1 == items.size();
-            drawPieceButton(type, last ? fullWidth() : (quarters ? quarterWidth() : thirdWidth()), false, label);
+            drawPieceButton(type, last ? fullWidth() : width, false, label);
             ++k;
         }
     };

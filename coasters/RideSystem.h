@@ -9,6 +9,7 @@
 
 #include "coasters/CoasterStore.h"
 #include "coasters/FlatRide.h"
+#include "coasters/QueueLayout.h"
 #include "coasters/SlideState.h"
 #include "coasters/TrackPath.h"
 #include "coasters/Train.h"
@@ -47,18 +48,6 @@ struct RideGates {
     bool valid = false;
 };
 
-struct QueueLayout {
-    bool engaged = false;
-    glm::vec3 entrance{0.0f};
-    glm::vec3 entranceDirection{0.0f, 0.0f, 1.0f};  // out of the maze through the entrance
-    std::vector<std::vector<glm::vec3>> polylines;
-    std::vector<uint64_t> stageCapacities;
-    std::vector<glm::vec3> footprint;
-    // The walking line from the entrance to the station, for picking.
-    std::vector<glm::vec3> fullPath;
-    float fullLength = 0.0f;
-};
-
 // The motorbike of a motorbike circuit (only the fields read outside the rides).
 struct BikeState {
     uint8_t mode = 0;      // 0 on the course, 1 in the air, 2 fallen
@@ -67,9 +56,6 @@ struct BikeState {
     uint32_t crashes = 0;
     uint32_t laps = 0;
 };
-
-// The point `distance` metres along a polyline, clamped to its ends.
-glm::vec3 pointAlongPolyline(const std::vector<glm::vec3>& line, float distance);
 
 // One 2-D segment of a ride's ground footprint, world metres.
 struct GroundEdge {

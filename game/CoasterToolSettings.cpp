@@ -231,9 +231,9 @@ void CoasterTool::drawQueueSection(uint64_t ride, const Coaster& record) {
         if (ImGui::Button("Girar")) {
             const coasters::RideGates gates = rides->rideGates(ride);
             if (!Q.customPlacement && runtime && runtime->queue && gates.valid &&
-                runtime->queue->footprint.size() >= 4) {
+                runtime->queue->outline.size() >= 4) {
                 glm::vec3 centre(0.0f);
-                for (size_t k = 0; k < 4; ++k) centre += runtime->queue->footprint[k];
+                for (size_t k = 0; k < 4; ++k) centre += runtime->queue->outline[k];
                 centre *= 0.25f;
                 glm::vec3 d(gates.entranceDir.x, 0.0f, gates.entranceDir.z);
                 if (glm::length(d) > 1e-6f) d = glm::normalize(d);
@@ -261,17 +261,14 @@ void CoasterTool::drawQueueSection(uint64_t ride, const Coaster& record) {
         }
         if (runtime && runtime->queue) {
             const coasters::QueueLayout& L = *runtime->queue;
-            const uint32_t rows = uint32_t(L.polylines.size());
-            const float rowLength = L.polylines.empty() || L.polylines.front().size() < 2
-                                        ? 0.0f
-                                        : glm::distance(L.polylines.front().front(), L.polylines.front().back());
-            const uint64_t capacityNow = L.stageCapacities.empty() ? 0 : L.stageCapacities.back();
-            ImGui::Text("Laberinto de %u filas de %.0f m: caben %zu personas", rows, rowLength, size_t(capacityNow));
-            const uint64_t stages = std::max<uint64_t>(L.stageCapacities.size(), 1);
-            const uint32_t open = uint32_t(std::min<uint64_t>(
-                rows, (runtime->openQueueStage + 1) * ((rows + stages - 1) / stages)));
+            // A row's span includes the lane at its turn.
+            ImGui::Text("Laberinto de %u filas de %.0f m: caben %zu personas", uint32_t(L.rows),
+                        std::max(L.rowSpan - 1.3f, 0.0f), size_t(L.totalCapacity));
+            const uint64_t stage = std::min<uint64_t>(runtime->openQueueStage, L.stageRows.empty() ? 0 : L.stageRows.size() - 1);
+            const uint32_t open = L.stageRows.empty() ? uint32_t(L.rows) : uint32_t(L.stageRows[stage]);
             ImGui::BeginDisabled();
-            ImGui::Text("Abiertas ahora: %u de %u filas (se abren y cierran solas según la gente)", open, rows);
+            ImGui::Text("Abiertas ahora: %u de %u filas (se abren y cierran solas según la gente)", open,
+                        uint32_t(L.rows));
             ImGui::TextWrapped("Une un camino al arco verde de la entrada de la cola.");
             ImGui::EndDisabled();
         }

@@ -261,14 +261,15 @@ void CoasterTool::drawQueueSection(uint64_t ride, const Coaster& record) {
         }
         if (runtime && runtime->queue) {
             const coasters::QueueLayout& L = *runtime->queue;
-            // A row's span includes the lane at its turn.
-            ImGui::Text("Laberinto de %u filas de %.0f m: caben %zu personas", uint32_t(L.rows),
-                        std::max(L.rowSpan - 1.3f, 0.0f), size_t(L.totalCapacity));
-            const uint64_t stage = std::min<uint64_t>(runtime->openQueueStage, L.stageRows.empty() ? 0 : L.stageRows.size() - 1);
-            const uint32_t open = L.stageRows.empty() ? uint32_t(L.rows) : uint32_t(L.stageRows[stage]);
+            const uint32_t rows = uint32_t(std::max(L.rows, 0));
+            const float rowLength = std::max(L.rowSpan - 1.3f, 0.0f);
+            ImGui::Text("Laberinto de %u filas de %.0f m: caben %zu personas", rows, rowLength, size_t(L.totalCapacity));
+            const uint32_t open =
+                L.stageRows.empty()
+                    ? rows
+                    : uint32_t(std::max(L.stageRows[std::min<size_t>(runtime->openQueueStage, L.stageRows.size() - 1)], 0));
             ImGui::BeginDisabled();
-            ImGui::Text("Abiertas ahora: %u de %u filas (se abren y cierran solas según la gente)", open,
-                        uint32_t(L.rows));
+            ImGui::Text("Abiertas ahora: %u de %u filas (se abren y cierran solas según la gente)", open, rows);
             ImGui::TextWrapped("Une un camino al arco verde de la entrada de la cola.");
             ImGui::EndDisabled();
         }

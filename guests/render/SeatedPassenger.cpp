@@ -77,4 +77,12 @@ SeatedPassengerMeshes buildSeatedPassenger() {
     return m;
 }
 
+FaceMeshes buildPassengerFace() {
+    const FaceMeshes standing = buildFaceParts();
+    const glm::mat4 S = passengerSeatTransform();
+    FaceMeshes m;
+    for (uint32_t i = 0; i < FacePartCount; ++i) render::appendTransformed(m[i], standing[i], S);
+    return m;
+}
+
 } // namespace zlvr::guests

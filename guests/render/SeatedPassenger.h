@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/MeshData.h"
+#include "guests/render/FaceParts.h"
 
 namespace zlvr::guests {
 
@@ -54,5 +55,8 @@ struct PassengerLimbFrames {
 PassengerLimbFrames passengerLimbFrames(float side);
 
 SeatedPassengerMeshes buildSeatedPassenger();
+
+// The standing face parts moved into the seat frame.
+FaceMeshes buildPassengerFace();
 
 } // namespace zlvr::guests

@@ -4,6 +4,7 @@
 
 #include "guests/render/CharacterLibrary.h"
 
+#include "engine/platform/Files.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedModel.h"
 
@@ -63,7 +64,7 @@ uint64_t bakedFrames(const SkinnedModel& model, int32_t clip) {
 } // namespace
 
 void CharacterLibrary::loadFile(const std::filesystem::path& file) {
-    const std::string fileName = file.filename().string();
+    const std::string fileName = pathText(file.filename());
     std::string error;
     std::optional<SkinnedModel> loaded = loadSkinnedModel(file, &error);
     if (!loaded) {
@@ -102,7 +103,7 @@ void CharacterLibrary::loadFile(const std::filesystem::path& file) {
     }
 
     CharacterModel cm;
-    cm.name = file.stem().string();
+    cm.name = pathText(file.stem());
     cm.woman = containsIgnoreCase(cm.name, "mujer") || containsIgnoreCase(cm.name, "female");
     cm.worker = containsIgnoreCase(cm.name, "trabajador") || containsIgnoreCase(cm.name, "worker");
     cm.chef = containsIgnoreCase(cm.name, "chef");
@@ -247,12 +248,12 @@ CharacterLibrary::CharacterLibrary(render::Renderer& renderer_, const std::files
     : renderer(renderer_) {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-        errors.push_back("no está la carpeta de personajes " + folder.string());
+        errors.push_back("no está la carpeta de personajes " + pathText(folder));
         return;
     }
     std::vector<std::filesystem::path> files;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string ext = it->path().extension().string();
+        const std::string ext = pathText(it->path().extension());
         if (ext == ".gltf" || ext == ".glb") files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());

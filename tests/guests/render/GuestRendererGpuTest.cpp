@@ -3,7 +3,8 @@
 // (lavapipe here) with validation on: once with no characters (every person
 // procedural) and once with characters (the shipped ones from
 // "assets/characters" when present, else test fixtures). The frames are kept
-// as "personas_procedurales.png", "personas_personajes_a.png" and
+// as "personas_procedurales.png", "personas_cara.png" (faces of the queue from
+// close by), "personas_personajes_a.png" and
 // "personas_personajes_b.png" in the test scratch folder for a look by eye.
 #include "guests/render/GuestRenderer.h"
 
@@ -167,7 +168,9 @@ struct Frame {
 };
 
 // Draws `times.size()` frames of the crowd and returns the captured ones.
-std::vector<Frame> drawCrowd(const fs::path& characters, const std::vector<double>& times, bool& hadModels) {
+// The last frame is seen from close by when `closeUp` is set.
+std::vector<Frame> drawCrowd(const fs::path& characters, const std::vector<double>& times, bool& hadModels,
+                             bool closeUp = false) {
     Crowd crowd;
     std::vector<Frame> frames;
     Window window(WindowDesc{.title = "Prueba personas", .width = 480, .height = 270});
@@ -199,6 +202,10 @@ std::vector<Frame> drawCrowd(const fs::path& characters, const std::vector<doubl
         view.target = {0.0f, 0.8f, 0.0f};
         double last = times.front();
         for (double t : times) {
+            if (closeUp && t == times.back()) {
+                view.eye = {-7.6f, 1.65f, -2.9f};
+                view.target = {-6.0f, 1.4f, -3.5f};
+            }
             crowd.walk(float(t - last));
             last = t;
             drawScenery(renderer, scenery, crowd, !hadModels);
@@ -237,9 +244,10 @@ TEST(GuestRendererGpu, CrowdDrawsProcedurallyAndAsAnimatedCharacters) {
     const fs::path out(ZLVR_TEST_TMP);
 
     bool hadModels = true;
-    const std::vector<Frame> procedural = drawCrowd("", {1.0, 1.05}, hadModels);
+    const std::vector<Frame> procedural = drawCrowd("", {1.0, 1.05, 1.1}, hadModels, true);
     EXPECT_FALSE(hadModels);
-    ASSERT_EQ(procedural.size(), 2u);
+    ASSERT_EQ(procedural.size(), 3u);
+    EXPECT_TRUE(writePng(out / "personas_cara.png", procedural[2].width, procedural[2].height, procedural[2].pixels));
     ASSERT_FALSE(procedural[1].pixels.empty());
     EXPECT_TRUE(writePng(out / "personas_procedurales.png", procedural[1].width, procedural[1].height,
                          procedural[1].pixels));

@@ -4,8 +4,8 @@
 // procedural) and once with characters (the shipped ones from
 // "assets/characters" when present, else test fixtures). The frames are kept
 // as "personas_procedurales.png", "personas_cara.png" (faces of the queue from
-// close by), "personas_personajes_a.png" and
-// "personas_personajes_b.png" in the test scratch folder for a look by eye.
+// close by), "personas_personajes_a.png", "personas_personajes_b.png" and
+// "personas_personajes_cara.png" in the test scratch folder for a look by eye.
 #include "guests/render/GuestRenderer.h"
 
 #include "engine/platform/Files.h"
@@ -252,9 +252,11 @@ TEST(GuestRendererGpu, CrowdDrawsProcedurallyAndAsAnimatedCharacters) {
     EXPECT_TRUE(writePng(out / "personas_procedurales.png", procedural[1].width, procedural[1].height,
                          procedural[1].pixels));
 
-    const std::vector<Frame> characters = drawCrowd(charactersForTheCrowd(), {2.0, 2.05, 2.45}, hadModels);
+    const std::vector<Frame> characters = drawCrowd(charactersForTheCrowd(), {2.0, 2.05, 2.45, 2.5}, hadModels, true);
     EXPECT_TRUE(hadModels);
-    ASSERT_EQ(characters.size(), 3u);
+    ASSERT_EQ(characters.size(), 4u);
+    EXPECT_TRUE(writePng(out / "personas_personajes_cara.png", characters[3].width, characters[3].height,
+                         characters[3].pixels));
     ASSERT_FALSE(characters[2].pixels.empty());
     EXPECT_TRUE(writePng(out / "personas_personajes_a.png", characters[1].width, characters[1].height,
                          characters[1].pixels));

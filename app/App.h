@@ -158,6 +158,8 @@ public:
     void drawMotorbikeHud();
     void drawUpdateNotice();
     std::string buildDemoPark();
+    // The "--crear-parque" mode's step of each tick (frontend/DemoPark.cpp).
+    void runCreatePark();
     void runAutotestStep();
     void runInspection();
     bool autotestCheck(bool ok, const std::string& what);
@@ -266,6 +268,9 @@ public:
     uint32_t screenshotsFailed = 0;
     // Whether the last loadPark failed (openPark then keeps the old name and file).
     bool lastLoadFailed = false;
+    // The exit code of the park-creation and inspection modes: 1 when the
+    // park they work on could not be saved or loaded.
+    int32_t unattendedExitCode = 0;
     // The inspection mode's close-up camera, first in the view priority.
     render::CameraView inspectionView;
     uint8_t inspectionViewActive = 0;

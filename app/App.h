@@ -162,6 +162,9 @@ public:
     void runAutotestStep();
     void runInspection();
     bool autotestCheck(bool ok, const std::string& what);
+    // True once the ride's upkeep record is no longer broken (or the index is
+    // out of range): what the self-test waits on after a breakdown.
+    std::function<bool()> rideRepairedCondition(uint64_t ride) const;
     // Remembers the orbit pose for the next step, leaves no tool active, sets
     // the pose (degrees) and takes the one "--screenshot" picture of the run.
     void screenshotFromPose(glm::vec3 target, float yawDeg, float pitchDeg, float distance);

@@ -26,6 +26,8 @@
 #include "engine/render/CameraView.h"
 #include "engine/render/RenderSettings.h"
 #include "environment/NightLights.h"
+#include "frontend/Autotest.h"
+#include "frontend/AutotestRecord.h"
 #include "game/UndoHistory.h"
 #include "guests/RideRuntimeInfo.h"
 #include "guests/render/GuestRenderer.h"
@@ -160,6 +162,9 @@ public:
     void runAutotestStep();
     void runInspection();
     bool autotestCheck(bool ok, const std::string& what);
+    // Remembers the orbit pose for the next step, leaves no tool active, sets
+    // the pose (degrees) and takes the one "--screenshot" picture of the run.
+    void screenshotFromPose(glm::vec3 target, float yawDeg, float pitchDeg, float distance);
 
     // --- state, in construction order -------------------------------------
     uint8_t boardingArmed = 0;
@@ -183,8 +188,6 @@ public:
     coasters::RideRef hoveredRide;
     int32_t hoveredObject = -1;
     AppOptions options;
-    uint32_t autotestFailures = 0;
-    glm::vec3 autotestOrigin{512.0f, 0.0f, 512.0f};
     std::unique_ptr<Window> window;
     std::unique_ptr<rhi::Device> device;
     std::unique_ptr<render::Renderer> renderer;
@@ -260,9 +263,17 @@ public:
     uint32_t screenshotsFailed = 0;
     // Whether the last loadPark failed (openPark then keeps the old name and file).
     bool lastLoadFailed = false;
-    // The inspection mode's close-up camera, first in the view priority.
-    render::CameraView inspectionView;
-    uint8_t inspectionViewActive = 0;
+    // The close-up camera of the demo scenes and the inspection, first in the
+    // view priority while engaged; nothing disengages it during a run.
+    std::optional<render::CameraView> closeUpView;
+    // Whether the last savePark failed (the self-test checks every save).
+    bool lastSaveFailed = false;
+    // Set by takeScreenshot; the run loop runs no further tick in a frame
+    // once a tick asked for a picture (see ticksToRun).
+    bool screenshotRequested = false;
+    // The self-test's checks and the state its blocks hand each other.
+    AutotestRecord autotestRecord;
+    AutotestState autotest;
 
 private:
     void handleShortcuts();

@@ -1,7 +1,7 @@
 // The front end's unattended modes.
 //
-// Stand-in until they land: the demo park, the self-test and the inspection
-// report do nothing yet beyond ending their run.
+// Stand-in until they land: the demo park and the inspection report do
+// nothing yet beyond ending their run. The self-test is in Autotest*.cpp.
 
 #include "app/App.h"
 
@@ -17,20 +17,6 @@
 namespace zlvr {
 
 std::string App::buildDemoPark() { return "parque sin contenido"; }
-
-bool App::autotestCheck(bool ok, const std::string& what) {
-    if (ok) {
-        spdlog::info("[autotest] OK: {}", what);
-    } else {
-        ++autotestFailures;
-        spdlog::error("[autotest] FALLO: {}", what);
-    }
-    return ok;
-}
-
-void App::runAutotestStep() {
-    if (tickCount == 60) window->quitRequested = true;
-}
 
 void App::runInspection() {
     if (tickCount == 1) spdlog::info("[inspect] {}: nada que inspeccionar todavía", options.inspect);

@@ -120,7 +120,7 @@ TEST(ViewPriority, FirstActiveModeWins) {
     struct Case { ViewFlags flags; ViewSource want; };
     const Case cases[] = {
         {{}, ViewSource::Orbit},
-        {{true, true, true, true, true, true}, ViewSource::Inspection},
+        {{true, true, true, true, true, true}, ViewSource::CloseUp},
         {{false, true, true, true, true, true}, ViewSource::Motorbike},
         {{false, false, true, true, true, true}, ViewSource::Ride},  // boarded on foot: the seat, not the walker
         {{false, false, false, true, true, true}, ViewSource::Walker},

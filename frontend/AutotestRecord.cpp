@@ -24,10 +24,10 @@ bool AutotestRecord::record(uint64_t tick, bool ok, std::string_view text) {
 std::vector<ScheduledChecks> scheduledChecks(const AppOptions& options) {
     (void)options;
     std::vector<ScheduledChecks> out = {
-        {5, 3},   {8, 5},   {10, 7},  {11, 7},  {12, 10}, {13, 5},  {14, 4},  {15, 7},
-        {16, 6},  {17, 6},  {18, 4},  {19, 7},  {22, 13},  {23, 4},  {24, 13}, {26, 1},
-        {27, 11}, {28, 1},  {29, 2},  {30, 1},  {31, 3},  {32, 3},  {34, 4},  {43, 1},
-        {48, 3},
+        {5, 3},   {8, 5},   {10, 7},  {11, 7},  {12, 10}, {13, 5},  {14, 9},  {15, 7},
+        {16, 13}, {17, 6},  {18, 4},  {19, 7},  {22, 13}, {23, 4},  {24, 15}, {26, 1},
+        {27, 10}, {28, 1},  {29, 2},  {30, 1},  {31, 3},  {32, 4},  {33, 2},  {34, 4},
+        {43, 1},  {48, 3},
     };
     out.push_back({kAutotestFinalTick, 1});
     return out;

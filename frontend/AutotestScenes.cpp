@@ -89,8 +89,13 @@ void autotestScenePose(App& app, AutotestState& state) {
     app.setActiveTool(app.parkTool.get());
 
     if (o.coasterEditor) {
-        // The editor opens on a ride being built; until the ride tool can
-        // grow tracks from a script it opens on the park's rides as they are.
+        AutotestBlock block{app};
+        block.ride = app.coasterTool->createCoaster(
+            glm::vec3(300.0f, autotestSnappedGround(app, 300, 320, 6.0f), 320.0f), 0.0f, coasters::RollerCoaster);
+        using P = coasters::PieceType;
+        block.autotestAddPieceAssisted(P(9), true);
+        for (int type : {13, 5, 5, 11, 13, 1, 1, 2, 5}) block.autotestAddPieceAssisted(P(type), false);
+        if (!block.ok) spdlog::warn("[autotest] --coaster-editor: la montaña rusa de muestra quedó incompleta");
         app.setActiveTool(app.coasterTool.get());
         pose(app, glm::vec3(280, 0, 300), 210.0f, 40.0f, 110.0f);
     }
@@ -147,6 +152,7 @@ void autotestSceneQueueAndPiece(App& app, AutotestState& state) {
     }
     if (o.pieceEditor) {
         app.coasterTool->selectedRide = g;
+        app.coasterTool->selectedPiece = state.editPiece;
         app.setActiveTool(app.coasterTool.get());
         glm::vec3 middle(0.0f);
         if (const coasters::CoasterRuntime* runtime = app.rideSystem->runtime(g); runtime && state.editPiece) {
@@ -326,9 +332,17 @@ void queueCloseUp(App& app, AutotestState& state) {
     if (app.tickCount == 34) shot(app);
 }
 
+// A ride scene's picture is taken in the tick that boards; riding on would
+// put the following, walking and motorbike blocks under the seat's camera.
+void leaveRideScene(App& app) {
+    const bool rideScene = (app.tickCount == 22 && app.options.ride) || (app.tickCount == 26 && app.options.rideFlat);
+    if (rideScene && app.rideCamera->active) app.rideCamera->leave();
+}
+
 } // namespace
 
 void autotestSceneTailEarly(App& app, AutotestState& state) {
+    leaveRideScene(app);
     flumeFollow(app, state);
     flatEditorAndRide(app);
     staffScene(app, state);

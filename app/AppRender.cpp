@@ -183,6 +183,7 @@ void App::updatePerfOverlay(double dt) {
 }
 
 void App::takeScreenshot(std::filesystem::path path) {
+    screenshotRequested = true;
     device->setCaptureCallback([this, path](uint32_t width, uint32_t height, std::vector<uint8_t> rgba) {
         writeScreenshot(path, width, height, std::move(rgba));
     });

@@ -48,7 +48,11 @@ int App::run() {
         }
 
         const int steps = takeFixedSteps(accumulator, dt, parkTool->speed, step, maxTicksPerFrame);
-        for (int i = 0; i < steps; ++i) tick(step);
+        runFrameTicks(steps, accumulator, step, [this] {
+            screenshotRequested = false;
+            tick(step);
+            return screenshotRequested;
+        });
 
         if (!render(accumulator / step)) preciseSleep(1.0 / 30.0);
         profiler.add("Esperar GPU", device->stats().cpuWaitMs);
@@ -65,16 +69,11 @@ int App::run() {
         return 1;
     }
     if (!options.autotest) return unattendedExitCode;
-
-    const char* check = "sin errores de validación de Vulkan";
-    if (device->stats().validationErrors != 0) {
-        ++autotestFailures;
-        spdlog::error("[autotest] FALLO: {}", check);
-    } else {
-        spdlog::info("[autotest] OK: {}", check);
-    }
-    spdlog::info("AUTOTEST {} ({} fallos)", autotestFailures > 0 ? "FALLIDO" : "OK", autotestFailures);
-    return autotestFailures > 0 ? 2 : 0;
+    if (!options.createPark.empty())
+        spdlog::error("[autotest] FALLO: el autotest no se ejecutó: --crear-parque tiene prioridad");
+    const AutotestVerdict verdict =
+        finishAutotest(autotestRecord, scheduledChecks(options), tickCount, device->stats().validationErrors);
+    return logAutotestVerdict(verdict);
 }
 
 // [SECTION] Tick

@@ -308,9 +308,8 @@ void App::runInspection() {
             const float heightScale = guests::makeAppearance(records[*subject].seed).heightScale;
             // The drawn pose, not the simulated point: the picture must frame
             // the figure as it stands on the path.
-            inspectionView = closeUpCamera(drawn[*subject], yaws[*subject], heightScale, options.inspectBody,
-                                           options.inspectAngle);
-            inspectionViewActive = 1;
+            closeUpView = closeUpCamera(drawn[*subject], yaws[*subject], heightScale, options.inspectBody,
+                                        options.inspectAngle);
         }
     }
 

@@ -13,6 +13,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SurfaceTextures.h"
 #include "engine/render/TextureToolkit.h"
+#include "guests/render/FaceParts.h"
+#include "guests/render/SeatedPassenger.h"
 #include "terrain/TerrainMaterials.h"
 #include "terrain/TerrainGrid.h"
 
@@ -122,6 +124,27 @@ void RideSystem::buildSharedMeshes() {
         boatMeshes[3] = renderer->createMesh(boat.fittings, "Barca: herrajes");
         splashMesh = renderer->createMesh(buildSplashMesh(), "Barca: chapuzón");
         carMeshes[4] = renderer->createMesh(car.nose, "Vagón: morro");
+    }
+    {
+        // Uploaded body first, then the face; stored in passengerMeshes order.
+        const guests::SeatedPassengerMeshes body = guests::buildSeatedPassenger();
+        passengerMeshes[0] = renderer->createMesh(body[guests::SeatedTorso], "Pasajero: torso");
+        passengerMeshes[1] = renderer->createMesh(body[guests::SeatedLegs], "Pasajero: piernas");
+        passengerMeshes[2] = renderer->createMesh(body[guests::SeatedArms], "Pasajero: brazos");
+        passengerMeshes[3] = renderer->createMesh(body[guests::SeatedArmsRaised], "Pasajero: brazos arriba");
+        passengerMeshes[4] = renderer->createMesh(body[guests::SeatedHead], "Pasajero: cabeza");
+        passengerMeshes[13] = renderer->createMesh(body[guests::SeatedArmsSkin], "Pasajero: brazos (piel)");
+        passengerMeshes[14] =
+            renderer->createMesh(body[guests::SeatedArmsSkinRaised], "Pasajero: brazos arriba (piel)");
+        passengerMeshes[5] = renderer->createMesh(body[guests::SeatedHair], "Pasajero: pelo");
+        const guests::FaceMeshes face = guests::buildPassengerFace();
+        passengerMeshes[6] = renderer->createMesh(face[guests::FaceEyes], "Pasajero: ojos");
+        passengerMeshes[7] = renderer->createMesh(face[guests::FacePupils], "Pasajero: pupilas");
+        passengerMeshes[8] = renderer->createMesh(face[guests::FaceEarsLids], "Pasajero: orejas y párpados");
+        passengerMeshes[12] = renderer->createMesh(face[guests::FaceIris], "Pasajero: iris");
+        passengerMeshes[9] = renderer->createMesh(face[guests::FaceBrows], "Pasajero: cejas");
+        passengerMeshes[10] = renderer->createMesh(face[guests::FaceSmile], "Pasajero: sonrisa");
+        passengerMeshes[11] = renderer->createMesh(face[guests::FaceScream], "Pasajero: grito");
     }
     {
         const SwimmerMeshes swimmer = buildSwimmerMeshes();

@@ -127,13 +127,12 @@ struct RideRef {
     uint8_t present = 0;
 };
 
-// The seat the on-ride camera occupies in train 0 of `ride`: its own row
-// `seat` of car `car`, and `extraSeat`, the row directly in front of it (all
-// ones for none). Passengers in those seats are not drawn.
 struct SeatRecord {
     uint64_t ride = 0;
     uint32_t car = 0, seat = 0;
-    uint32_t extraSeat = UINT32_MAX;
+    // A second seat row of the same car whose passenger is hidden too (the
+    // one right in front of the camera); all ones for none.
+    uint64_t extraSeat = ~uint64_t(0);
 };
 
 // A seated passenger the ride drawing hands to the people renderer when

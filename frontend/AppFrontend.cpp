@@ -1,7 +1,7 @@
 // The front end's unattended modes.
 //
-// Stand-in until they land: the demo park, the self-test and the inspection
-// report do nothing yet beyond ending their run.
+// Stand-in until it lands: the self-test does nothing yet beyond ending its
+// run. The demo park is in DemoPark.cpp, the inspection in Inspection.cpp.
 
 #include "app/App.h"
 
@@ -16,8 +16,6 @@
 
 namespace zlvr {
 
-std::string App::buildDemoPark() { return "parque sin contenido"; }
-
 bool App::autotestCheck(bool ok, const std::string& what) {
     if (ok) {
         spdlog::info("[autotest] OK: {}", what);
@@ -30,11 +28,6 @@ bool App::autotestCheck(bool ok, const std::string& what) {
 
 void App::runAutotestStep() {
     if (tickCount == 60) window->quitRequested = true;
-}
-
-void App::runInspection() {
-    if (tickCount == 1) spdlog::info("[inspect] {}: nada que inspeccionar todavía", options.inspect);
-    window->quitRequested = true;
 }
 
 } // namespace zlvr

@@ -104,8 +104,11 @@ void RideSystem::drawQueues() {
         drawIfSet(*renderer, R.queueGlassMesh, kGlass);
         drawIfSet(*renderer, R.queueAwningMesh, material(0.75f * main + 0.25f, 0.0f, 0.8f));
         drawIfSet(*renderer, R.queueEntranceMesh, kQueueEntrance);
+        // Belts close off the rows beyond the open stage.
         belts.clear();
         posts.clear();
+        for (const QueueSegment& s : visibleBeltSegments(*R.queue, R.openQueueStage))
+            appendBelt(belts, posts, s.from, s.to);
         renderer->drawInstanced(beltMesh, belts, kBelt, false);
         renderer->drawInstanced(beltPostMesh, posts, kBeltPost, false);
     }

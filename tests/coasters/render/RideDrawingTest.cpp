@@ -281,6 +281,38 @@ TEST(RideDrawing, AllGatesAreThreeInstancedDraws) {
     EXPECT_TRUE(p.instancedOf(p.rides.gateSignMesh).empty());
 }
 
+TEST(RideDrawing, QueueBeltsCloseTheRowsBeyondTheOpenStage) {
+    DrawPark p;
+    Coaster withMaze = ovalAt({40, 0, 60});
+    withMaze.queue.mazeEnabled = 1;
+    withMaze.queue.capacity = 60;
+    const uint64_t i = p.store.add(withMaze);
+    const uint64_t plain = p.store.add(ovalAt({40, 0, 100}));
+    p.run(0.1f);
+    CoasterRuntime& R = *p.rides.runtime(i);
+    ASSERT_TRUE(R.queue);
+    ASSERT_EQ(R.queue->rows, 6);
+    ASSERT_FALSE(p.rides.runtime(plain)->queue);
+
+    struct Case {
+        uint64_t stage;
+        size_t belts;
+    };
+    // Stage 0: the closing belt of row 1 and the side belts of rows 3 and 5;
+    // the full maze: the side belts of rows 1 and 3 only.
+    for (const Case& c : {Case{0, 3}, Case{1, 3}, Case{2, 2}, Case{7, 2}}) {
+        R.openQueueStage = c.stage;
+        p.draw();
+        EXPECT_EQ(p.instanceCount(p.rides.beltMesh), c.belts) << "stage " << c.stage;
+        EXPECT_EQ(p.instanceCount(p.rides.beltPostMesh), 2 * c.belts) << "stage " << c.stage;
+        for (const render::InstancedDraw* d : p.instancedOf(p.rides.beltMesh)) EXPECT_FALSE(d->castsShadow);
+    }
+    // Only the ride with a maze draws maze meshes.
+    size_t floors = 0;
+    for (const render::SingleDraw& d : p.gpu.renderer->singleDraws) floors += d.mesh == R.queueFloorMesh;
+    EXPECT_EQ(floors, 1u);
+}
+
 TEST(RideDrawing, GateFramePointsItsZAlongTheLevelDirection) {
     struct Case {
         glm::vec3 direction, z;

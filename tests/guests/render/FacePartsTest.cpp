@@ -63,10 +63,10 @@ TEST(FaceParts, EyesSitOnTheSkinWithIrisesInFront) {
         return z;
     };
     // Only the front of the eye whites pokes out of the skin.
-    EXPECT_GT(frontmost(face()[FaceEyes]), skin);
-    EXPECT_LT(frontmost(face()[FaceEyes]), skin + 0.004f);
-    EXPECT_GT(frontmost(face()[FaceIris]), frontmost(face()[FaceEyes]));
-    EXPECT_GT(frontmost(face()[FacePupils]), frontmost(face()[FaceIris]));
+    EXPECT_GT(frontmost(face()[FaceEyeWhites]), skin);
+    EXPECT_LT(frontmost(face()[FaceEyeWhites]), skin + 0.004f);
+    EXPECT_GT(frontmost(face()[FaceIrises]), frontmost(face()[FaceEyeWhites]));
+    EXPECT_GT(frontmost(face()[FacePupils]), frontmost(face()[FaceIrises]));
 }
 
 TEST(FaceParts, ThePassengerFaceIsTheStandingFaceInTheSeatFrame) {
@@ -80,7 +80,7 @@ TEST(FaceParts, ThePassengerFaceIsTheStandingFaceInTheSeatFrame) {
     }
     // Seated riders look along -z: their eyes are in front of the head's centre.
     const glm::vec3 centre = glm::vec3(S * glm::vec4(headCentre, 1.0f));
-    for (const render::Vertex& v : seated[FaceEyes].vertices) ASSERT_LT(v.position.z, centre.z - 0.05f);
+    for (const render::Vertex& v : seated[FaceEyeWhites].vertices) ASSERT_LT(v.position.z, centre.z - 0.05f);
 }
 
 } // namespace

@@ -138,6 +138,16 @@ TEST(RideDrawingGpu, EveryKindOfRideDrawsWithoutValidationErrors) {
                 near(bikeIndex, {3, 1.5f, 2}),
                 {{16, 6, 64}, {16, 1, 50}},      // carousel
                 {{94, 6, 62}, {94, 0, 50}},      // teacups
+                [&] { // the coaster's queue maze (metal fences) and its belts
+                    const CoasterRuntime& R = *rides.runtime(coasterIndex);
+                    const glm::vec3 c = R.queue ? 0.5f * (R.queue->outline[0] + R.queue->outline[2]) : R.gates.entrance;
+                    return std::pair<glm::vec3, glm::vec3>{c + glm::vec3(-9, 9, -9), c};
+                }(),
+                [&] { // the carousel's queue maze (posts with cord)
+                    const CoasterRuntime& R = *rides.runtime(flats[0]);
+                    const glm::vec3 c = R.queue ? 0.5f * (R.queue->outline[0] + R.queue->outline[2]) : R.gates.entrance;
+                    return std::pair<glm::vec3, glm::vec3>{c + glm::vec3(7, 7, 7), c};
+                }(),
                 [&] { // a swimmer on the slide
                     const CoasterRuntime& R = *rides.runtime(slideIndex);
                     const float at = R.slide.sliders.empty() ? 0.0f : R.slide.sliders.back().distance;

@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SurfaceTextures.h"
 #include "engine/render/TextureToolkit.h"
+#include "guests/render/SeatedPassenger.h"
 #include "terrain/TerrainMaterials.h"
 #include "terrain/TerrainGrid.h"
 
@@ -113,6 +114,7 @@ void RideSystem::buildSharedMeshes() {
         splashMesh = renderer->createMesh(buildSplashMesh(), "Barca: chapuzón");
         carMeshes[4] = renderer->createMesh(car.nose, "Vagón: morro");
     }
+    passengerMeshes = guests::uploadPassengerMeshes(*renderer);
     {
         const SwimmerMeshes swimmer = buildSwimmerMeshes();
         swimmerRingMesh = renderer->createMesh(swimmer.ring, "Bañista: flotador");

@@ -116,6 +116,9 @@ struct RideRef {
 struct SeatRecord {
     uint64_t ride = 0;
     uint32_t car = 0, seat = 0;
+    // A second seat row of the same car whose passenger is hidden too (the
+    // one right in front of the camera); all ones for none.
+    uint64_t extraSeat = ~uint64_t(0);
 };
 
 // A seated passenger the ride drawing hands to the people renderer when
@@ -198,8 +201,25 @@ public:
     std::optional<glm::vec3> bikePosition(uint64_t ride) const { return std::nullopt; }
     void stopBikeRide(uint64_t ride) {}
 
-    // Rides are not drawn yet.
-    void draw(float alpha) {}
+    // [SECTION] Drawing (coasters/render/RideDrawing.cpp and neighbours)
+    // Queues every live ride for this frame; `alpha` (0..1) is the fraction
+    // of a tick elapsed since the last one, to place vehicles between ticks.
+    // Reads what the application wrote before: `hoveredRide`, `hiddenSeat`,
+    // `riders`, `recordPassengers` and each runtime's `openQueueStage`.
+    // Leaves the renderer's highlight tint at zero.
+    void draw(float alpha);
+    void drawFlatRide(uint64_t ride, const Coaster& C, const CoasterRuntime& R, float alpha);
+    void drawBoatRide(uint64_t ride, const Coaster& C, const CoasterRuntime& R, float alpha);
+    void drawMotorbikeRide(const Coaster& C, const CoasterRuntime& R);
+    // All gates as three instanced draws, then every queue maze with its
+    // open stage's belts.
+    void drawGates();
+    void drawQueues();
+    // One seated passenger: recorded for the people renderer when
+    // `recordPassengers` is set, else added to the fifteen part lists.
+    void drawPassenger(const glm::mat4& seat, uint32_t personId, uint8_t pose);
+    // Submits the fifteen part lists as instanced draws and empties them.
+    void drawInstanceBatches();
 
     // [SECTION] Ride editor previews (render/RideEditorPreviews.cpp)
     // Queued like any mesh of this frame; each rebuilds its cached mesh only
@@ -229,7 +249,7 @@ public:
     Handle<rhi::TextureTag> dirtTexture, dirtSurfaceTexture, woodTexture, woodSurfaceTexture;
     // Seated passengers: torso, legs, arms, raised arms, head, hair, eyes,
     // pupils, ears and eyelids, brows, smile, scream, iris, arm skin and
-    // raised-arm skin. Null until the people drawing provides the figures.
+    // raised-arm skin.
     std::array<render::MeshHandle, 15> passengerMeshes{};
     std::vector<std::vector<std::vector<uint32_t>>> riders;
     std::optional<SeatRecord> hiddenSeat;
@@ -242,6 +262,9 @@ public:
     uint64_t lastTerrainRevision = 0;
     uint32_t splashCount = 0;
     std::optional<uint64_t> hoveredRide;
+    // This frame's passengers by part, in the order of PassengerList
+    // (coasters/render/PassengerInstances.h); they keep their capacity.
+    std::array<std::vector<render::InstanceData>, 15> passengerInstances;
     uint8_t supportsDirty = 0;
     float terrainTimer = 0.0f;
 

@@ -249,7 +249,10 @@ void RideSystem::tick(float dt) {
         switch (R.kind) {
         case FlatRide: R.flat.advance(dt, allowed); break;
         case WaterSlide: R.slide.tick(R.path, dt); break;
-        case MotorbikeCircuit: break; // the bike is not simulated yet
+        case MotorbikeCircuit:
+            // The player's bike is driven once per frame instead.
+            if (!R.bikeRidden) R.bike.step(R.path, BikeInput{}, dt);
+            break;
         default: tickTrains(R, dt, allowed); break;
         }
     }
@@ -324,6 +327,8 @@ void RideSystem::rebuildRide(uint64_t i) {
         R.motoTrackMesh = upload(m.track, "Motos: pista");
         R.motoBermsMesh = upload(m.berms, "Motos: caballones");
         R.motoFinishMesh = upload(m.finish, "Motos: meta");
+        R.bike.reset(0.0f);
+        R.bike.halfWidth = 3.4f;
         R.bikeRidden = 0;
         R.running = C.pieces.size() >= 2;
         break;

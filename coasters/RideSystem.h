@@ -9,6 +9,7 @@
 
 #include "coasters/CoasterStore.h"
 #include "coasters/FlatRide.h"
+#include "coasters/Motorbike.h"
 #include "coasters/SlideState.h"
 #include "coasters/TrackPath.h"
 #include "coasters/Train.h"
@@ -57,15 +58,6 @@ struct QueueLayout {
     // The walking line from the entrance to the station, for picking.
     std::vector<glm::vec3> fullPath;
     float fullLength = 0.0f;
-};
-
-// The motorbike of a motorbike circuit (only the fields read outside the rides).
-struct BikeState {
-    uint8_t mode = 0;      // 0 on the course, 1 in the air, 2 fallen
-    float speed = 0.0f;    // m/s along the course
-    float height = 0.0f;   // metres above the course while in the air
-    uint32_t crashes = 0;
-    uint32_t laps = 0;
 };
 
 // The point `distance` metres along a polyline, clamped to its ends.
@@ -144,11 +136,6 @@ struct SeatedRider {
 
 struct SeatPose {
     glm::vec3 position{0.0f}, forward{0.0f, 0.0f, -1.0f}, up{0.0f, 1.0f, 0.0f};
-};
-
-struct BikeInput {
-    float throttle = 0.0f, steer = 0.0f, nosePitch = 0.0f;
-    uint8_t jump = 0;
 };
 
 class RideSystem {

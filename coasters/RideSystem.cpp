@@ -419,6 +419,15 @@ void RideSystem::setRunning(uint64_t i, bool on) {
             R->slide.reset();
         }
         break;
+    case MotorbikeCircuit:
+        // A circuit runs from two pieces, closed or not, as the rebuild says.
+        if (on && C.pieces.size() >= 2) {
+            R->running = 1;
+        } else {
+            R->running = 0;
+            buildTrains(*R, C);
+        }
+        break;
     default:
         if (on && R->path.closed) {
             R->running = 1;

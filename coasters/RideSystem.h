@@ -178,13 +178,22 @@ public:
     std::optional<SeatPose> flatRideSeatPose(uint64_t ride, float t, uint32_t seat) const;
     void setRiders(uint64_t ride, std::vector<std::vector<uint32_t>> lists);
 
-    // [SECTION] Motorbike circuit: nobody can ride it yet.
-    std::optional<uint64_t> nearestIdleBike(glm::vec3 point, float radius) const { return std::nullopt; }
-    std::string startBikeRide(uint64_t ride) { return "Esto no es un circuito de motos"; }
-    void driveBike(uint64_t ride, const BikeInput& input, float dt) {}
-    std::optional<render::CameraView> bikeChaseCamera(uint64_t ride) const { return std::nullopt; }
-    std::optional<glm::vec3> bikePosition(uint64_t ride) const { return std::nullopt; }
-    void stopBikeRide(uint64_t ride) {}
+    // [SECTION] Motorbike circuit (RideBikes.cpp)
+    // The player's bike. A ride counts when it is a live motorbike circuit
+    // whose path has at least 2 samples; otherwise the calls do nothing or
+    // return nothing.
+    // The ride whose idle bike is horizontally nearest to the point, strictly
+    // within `radius` and less than 4 m above or below it.
+    std::optional<uint64_t> nearestIdleBike(glm::vec3 point, float radius) const;
+    // Gets on: empty on success, else the refusal to show; a refusal leaves
+    // the bike as it was.
+    std::string startBikeRide(uint64_t ride);
+    // One frame of the player's driving; the tick leaves a ridden bike alone.
+    void driveBike(uint64_t ride, const BikeInput& input, float dt);
+    std::optional<render::CameraView> bikeChaseCamera(uint64_t ride) const;
+    std::optional<glm::vec3> bikePosition(uint64_t ride) const;
+    // Gets off; the bike rolls on under the tick with no input.
+    void stopBikeRide(uint64_t ride);
 
     // Rides are not drawn yet.
     void draw(float alpha) {}

@@ -122,6 +122,9 @@ struct RideRef {
 struct SeatRecord {
     uint64_t ride = 0;
     uint32_t car = 0, seat = 0;
+    // A second seat row of the same car whose passenger is hidden too (the
+    // one right in front of the camera); all ones for none.
+    uint64_t extraSeat = ~uint64_t(0);
 };
 
 // A seated passenger the ride drawing hands to the people renderer when

@@ -26,6 +26,7 @@
 #include "game/WaterTool.h"
 #include "guests/GuestSystem.h"
 #include "guests/render/ParkMarkerRenderer.h"
+#include "guests/render/SeatedPassenger.h"
 #include "management/ManagementSystem.h"
 #include "paths/PathRenderer.h"
 #include "terrain/TerrainGeneration.h"
@@ -98,6 +99,8 @@ App::App(const AppOptions& opts) : options(opts) {
     waterMeshes = std::make_unique<water::WaterMeshes>(*renderer, *waterRenderer, park.water);
     rideSystem = std::make_unique<coasters::RideSystem>(*renderer, park.coasters, park.terrain);
     rideSystem->setWaterRenderer(waterRenderer.get());
+    // The rides draw their own seated passengers from the people's part meshes.
+    if (!rideSystem->passengerMeshes[0]) rideSystem->passengerMeshes = guests::uploadPassengerMeshes(*renderer);
     rideCamera = std::make_unique<coasters::RideCamera>(*rideSystem, park.coasters);
     guestSystem = std::make_unique<guests::GuestSystem>(park.guests, park.paths, park.objects, pieces, park.coasters,
                                                         park.terrain,
@@ -179,8 +182,18 @@ App::App(const AppOptions& opts) : options(opts) {
 
     if (!parksFolderPath.empty()) {
         const auto parks = listSavedParks(parksFolderPath);
-        if (parks.empty()) setParkName("Mi parque");
-        else openPark(parks.front().path);
+        if (parks.empty()) {
+            setParkName("Mi parque");
+        } else {
+            openPark(parks.front().path);
+            if (lastLoadFailed) {
+                // The player must hear of it, not only the log: the menu says
+                // it, and the status line says it again when the game starts.
+                startupLoadError = fmt::format("{} ({})", statusText, pathText(parks.front().path.filename()));
+                menuMessage = startupLoadError;
+                menuMessageError = 1;
+            }
+        }
     }
 
     updateClient->check();
@@ -235,7 +248,7 @@ guests::RideRuntimeInfo App::rideRuntimeInfo(uint64_t ride) {
         info.exitPoint = rt->gates.exit;
         if (rt->queue) {
             info.entrancePoint = rt->queue->entrance;
-            info.queuePolylines = rt->queue->polylines;
+            info.queuePolylines = rt->queue->stagePaths;
             info.queueStageCapacities = rt->queue->stageCapacities;
         }
         info.boardingPoints = rt->boardingPoints;

@@ -77,7 +77,7 @@ void App::loadPark() {
     }
 }
 
-void App::savePark() {
+bool App::savePark() {
     const auto start = std::chrono::steady_clock::now();
     try {
         park.modelBaseId = buildings::kBuiltInPieceCount;
@@ -89,9 +89,11 @@ void App::savePark() {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         setStatus(fmt::format("Parque guardado ({:.1f} MB, {:.0f} ms)", size / 1048576.0, ms), false);
         spdlog::info("Parque guardado en {}", pathText(currentParkPath));
+        return true;
     } catch (const std::exception& e) {
         setStatus(fmt::format("Error al guardar: {}", e.what()), true);
         spdlog::error("Error al guardar el parque: {}", e.what());
+        return false;
     }
 }
 

@@ -38,14 +38,14 @@ float planDistance(glm::vec3 a, glm::vec3 b) {
 
 render::CameraView App::activeView() const {
     ViewFlags flags;
-    flags.inspection = inspectionViewActive;
+    flags.closeUp = closeUpView.has_value();
     flags.onBike = onBike;
     flags.riding = rideCamera && rideCamera->riding();
     flags.walking = walker.active;
     flags.following = following;
     flags.followViewValid = followViewValid;
     switch (chooseView(flags)) {
-    case ViewSource::Inspection: return inspectionView;
+    case ViewSource::CloseUp: return *closeUpView;
     case ViewSource::Motorbike: return bikeView;
     case ViewSource::Ride: return rideCamera->view;
     case ViewSource::Walker: return walker.view;
@@ -84,7 +84,7 @@ std::optional<NearbyRide> App::rideToBoard() {
         const coasters::CoasterRuntime* rt = rideSystem->runtime(d.rideIndex);
         if (!rt || !rt->gates.valid) continue;
         EntranceCandidate e{rt->gates.entrance, rt->gates.entranceDir};
-        if (rt->queue && !rt->queue->polylines.empty() && rt->queue->polylines.back().size() > 1)
+        if (rt->queue && !rt->queue->stagePaths.empty() && rt->queue->stagePaths.back().size() > 1)
             e = {rt->queue->entrance, rt->queue->entranceDirection};
         entrances.push_back(e);
         rides.push_back({d.rideIndex, d.name, e.point, planDistance(e.point, walker.feet)});

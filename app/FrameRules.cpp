@@ -16,6 +16,16 @@ int takeFixedSteps(double& accumulator, double dt, int parkSpeed, double step, i
     return n;
 }
 
+int runFrameTicks(int steps, double& accumulator, double step, const std::function<bool()>& tick) {
+    for (int i = 0; i < steps; ++i) {
+        if (tick()) {
+            accumulator += double(steps - i - 1) * step;
+            return i + 1;
+        }
+    }
+    return steps;
+}
+
 std::vector<ShortcutAction> decideShortcuts(const ShortcutState& s, const InputState& in) {
     std::vector<ShortcutAction> out;
     if (s.uiWantsKeyboard) return out;
@@ -61,8 +71,12 @@ std::vector<ShortcutAction> decideShortcuts(const ShortcutState& s, const InputS
     if (ctrl && pressed('S')) add(Shortcut::SavePark);
     if (ctrl && pressed('O')) add(Shortcut::OpenParksWindow);
     if (!ctrl) {
-        for (int t = 0; t < 7; ++t)
+        // The build tool tilts with T and Y: there T is its own, not the terrain tool's.
+        constexpr int kTerrainTool = 0, kBuildTool = 2;
+        for (int t = 0; t < 7; ++t) {
+            if (t == kTerrainTool && s.activeTool == kBuildTool) continue;
             if (in.pressed(kToolKeys[t])) add(Shortcut::ToggleTool, t);
+        }
         if (esc) {
             if (s.activeTool >= 0) add(Shortcut::ToolEscape);
             else if (s.parksOrSettingsOpen) add(Shortcut::CloseWindows);
@@ -73,7 +87,7 @@ std::vector<ShortcutAction> decideShortcuts(const ShortcutState& s, const InputS
 }
 
 ViewSource chooseView(const ViewFlags& f) {
-    if (f.inspection) return ViewSource::Inspection;
+    if (f.closeUp) return ViewSource::CloseUp;
     if (f.onBike) return ViewSource::Motorbike;
     if (f.riding) return ViewSource::Ride;
     if (f.walking) return ViewSource::Walker;

@@ -202,7 +202,7 @@ void autotestGatesAndQueue(App& app, AutotestState& state) {
     if (d) {
         queued = d->queue.size();
         std::vector<glm::vec3> line;
-        for (float s = 0.0f; s <= walkLength + 2.0f; s += 0.1f) line.push_back(guests::pointOnPolyline(d->queuePath, s));
+        for (float s = 0.0f; s <= walkLength + 2.0f; s += 0.1f) line.push_back(coasters::pointAlongPolyline(d->queuePath, s));
         const auto& records = app.park.guests.guests;
         for (size_t a = 0; a < d->queue.size(); ++a) {
             const glm::vec3 pa = records[d->queue[a]].position;

@@ -18,6 +18,12 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
+	@if [ -z "$(DISPLAY)$(WAYLAND_DISPLAY)$(SDL_VIDEO_DRIVER)" ]; then \
+	  echo "No hay pantalla (DISPLAY vacío): el juego abre una ventana."; \
+	  echo "  Sin ventana:            SDL_VIDEO_DRIVER=offscreen make run ARGS=\"--screenshot captura.png\""; \
+	  echo "  En una pantalla virtual: xvfb-run -a make run"; \
+	  exit 1; \
+	fi
 	./$(BUILD)/bin/zelvora $(ARGS)
 
 test: build

@@ -179,8 +179,18 @@ App::App(const AppOptions& opts) : options(opts) {
 
     if (!parksFolderPath.empty()) {
         const auto parks = listSavedParks(parksFolderPath);
-        if (parks.empty()) setParkName("Mi parque");
-        else openPark(parks.front().path);
+        if (parks.empty()) {
+            setParkName("Mi parque");
+        } else {
+            openPark(parks.front().path);
+            if (lastLoadFailed) {
+                // The player must hear of it, not only the log: the menu says
+                // it, and the status line says it again when the game starts.
+                startupLoadError = fmt::format("{} ({})", statusText, pathText(parks.front().path.filename()));
+                menuMessage = startupLoadError;
+                menuMessageError = 1;
+            }
+        }
     }
 
     updateClient->check();
@@ -235,7 +245,7 @@ guests::RideRuntimeInfo App::rideRuntimeInfo(uint64_t ride) {
         info.exitPoint = rt->gates.exit;
         if (rt->queue) {
             info.entrancePoint = rt->queue->entrance;
-            info.queuePolylines = rt->queue->polylines;
+            info.queuePolylines = rt->queue->stagePaths;
             info.queueStageCapacities = rt->queue->stageCapacities;
         }
         info.boardingPoints = rt->boardingPoints;

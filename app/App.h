@@ -105,7 +105,8 @@ public:
     // Park files.
     void setParkName(const std::string& name);
     void loadPark();
-    void savePark();
+    // True when the park reached its file; a failure is on the status line.
+    bool savePark();
     void newPark();
     void openPark(const std::filesystem::path& path);
     std::optional<uint16_t> remapSavedPiece(uint16_t saved, std::vector<std::string>& missing);
@@ -173,6 +174,9 @@ public:
     std::filesystem::path parksFolderPath;
     std::array<char, 64> nameEditBuffer{};
     std::filesystem::path parkToDelete;
+    // A park chosen in the parks window, waiting for the player to confirm
+    // that the open park's unsaved changes may go.
+    std::filesystem::path parkToOpen;
     uint8_t confirmNewPark = 0;
     uint64_t lastPathsRevision = ~uint64_t(0);
     uint64_t lastStampedTerrainRevision = 0;
@@ -257,6 +261,8 @@ public:
     uint8_t showUi = 1;
     // The main menu's message line (the update notice reports install failures there).
     std::string menuMessage;
+    // Why the newest park could not be opened at start-up, until the game starts.
+    std::string startupLoadError;
     uint8_t menuMessageError = 0;
     // Screenshots written and failed; the screenshot mode's exit code.
     uint32_t screenshotsWritten = 0;

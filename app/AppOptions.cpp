@@ -47,9 +47,16 @@ AppOptions parseOptions(int argc, const char* const* argv) {
             j += n;
             return first;
         };
+        // The options that name a file, a park or a server start a different
+        // run altogether: without their value the run would silently become
+        // the interactive game.
+        auto takeText = [&](const char* name) -> const char* {
+            if (int v = take(1)) return argv[v];
+            throw std::runtime_error(fmt::format("Falta el valor de {}", name));
+        };
         if (is("--autotest")) o.autotest = 1;
         if (is("--ride")) o.ride = 1;
-        if (is("--screenshot")) { if (int v = take(1)) o.screenshot = argv[v]; }
+        if (is("--screenshot")) o.screenshot = takeText("--screenshot");
         if (is("--look")) {
             if (j + 3 < argc) {
                 const float z = readFloat("--look", argv[j + 2]);
@@ -64,7 +71,7 @@ AppOptions parseOptions(int argc, const char* const* argv) {
         if (is("--pitch")) { if (int v = take(1)) o.pitch = readFloat("--pitch", argv[v]); }
         if (is("--yaw")) { if (int v = take(1)) o.yaw = readFloat("--yaw", argv[v]); }
         if (is("--coaster-editor")) o.coasterEditor = 1;
-        if (is("--inspect")) { if (int v = take(1)) o.inspect = argv[v]; }
+        if (is("--inspect")) o.inspect = takeText("--inspect");
         if (is("--inspect-ride")) { if (int v = take(1)) o.inspectRide = readInt("--inspect-ride", argv[v]); }
         if (is("--inspect-face")) o.inspectFace = 1;
         if (is("--inspect-angle")) { if (int v = take(1)) o.inspectAngle = readFloat("--inspect-angle", argv[v]); }
@@ -76,7 +83,7 @@ AppOptions parseOptions(int argc, const char* const* argv) {
         if (is("--follow")) o.follow = 1;
         if (is("--menu")) o.menu = 1;
         if (is("--sin-menu")) o.noMenu = 1;
-        if (is("--servidor")) { if (int v = take(1)) o.server = argv[v]; }
+        if (is("--servidor")) o.server = takeText("--servidor");
         if (is("--sin-interfaz")) o.noUi = 1;
         if (is("--sectores")) o.sectors = 1;
         if (is("--park-panel")) o.parkPanel = 1;
@@ -86,7 +93,7 @@ AppOptions parseOptions(int argc, const char* const* argv) {
         if (is("--shop-demo")) o.shopDemo = 1;
         if (is("--staff-demo")) o.staffDemo = 1;
         if (is("--demo-piezas")) o.pieceDemo = 1;
-        if (is("--crear-parque")) { if (int v = take(1)) o.createPark = argv[v]; }
+        if (is("--crear-parque")) o.createPark = takeText("--crear-parque");
         if (is("--demo-motos")) o.bikeDemo = 1;
         if (is("--flume-demo")) o.flumeDemo = 1;
         if (is("--helix-demo")) o.helixDemo = 1;

@@ -77,7 +77,7 @@ void App::loadPark() {
     }
 }
 
-void App::savePark() {
+bool App::savePark() {
     const auto start = std::chrono::steady_clock::now();
     try {
         park.modelBaseId = buildings::kBuiltInPieceCount;
@@ -90,10 +90,12 @@ void App::savePark() {
         setStatus(fmt::format("Parque guardado ({:.1f} MB, {:.0f} ms)", size / 1048576.0, ms), false);
         spdlog::info("Parque guardado en {}", pathText(currentParkPath));
         lastSaveFailed = false;
+        return true;
     } catch (const std::exception& e) {
         lastSaveFailed = true;
         setStatus(fmt::format("Error al guardar: {}", e.what()), true);
         spdlog::error("Error al guardar el parque: {}", e.what());
+        return false;
     }
 }
 

@@ -78,7 +78,7 @@ bool App::render(double alpha) {
         for (uint64_t ride = 0; ride < park.coasters.coasters.size(); ++ride) {
             const coasters::CoasterRuntime* rt = rideSystem->runtime(ride);
             if (!rt || !rt->queue) continue;
-            for (const glm::vec3& p : rt->queue->footprint) {
+            for (const glm::vec3& p : rt->queue->floorQuads) {
                 footprints.push_back({p.x, p.z});
                 h = footprintHash(h, p);
             }

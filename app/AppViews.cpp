@@ -84,7 +84,7 @@ std::optional<NearbyRide> App::rideToBoard() {
         const coasters::CoasterRuntime* rt = rideSystem->runtime(d.rideIndex);
         if (!rt || !rt->gates.valid) continue;
         EntranceCandidate e{rt->gates.entrance, rt->gates.entranceDir};
-        if (rt->queue && !rt->queue->polylines.empty() && rt->queue->polylines.back().size() > 1)
+        if (rt->queue && !rt->queue->stagePaths.empty() && rt->queue->stagePaths.back().size() > 1)
             e = {rt->queue->entrance, rt->queue->entranceDirection};
         entrances.push_back(e);
         rides.push_back({d.rideIndex, d.name, e.point, planDistance(e.point, walker.feet)});

@@ -71,8 +71,12 @@ std::vector<ShortcutAction> decideShortcuts(const ShortcutState& s, const InputS
     if (ctrl && pressed('S')) add(Shortcut::SavePark);
     if (ctrl && pressed('O')) add(Shortcut::OpenParksWindow);
     if (!ctrl) {
-        for (int t = 0; t < 7; ++t)
+        // The build tool tilts with T and Y: there T is its own, not the terrain tool's.
+        constexpr int kTerrainTool = 0, kBuildTool = 2;
+        for (int t = 0; t < 7; ++t) {
+            if (t == kTerrainTool && s.activeTool == kBuildTool) continue;
             if (in.pressed(kToolKeys[t])) add(Shortcut::ToggleTool, t);
+        }
         if (esc) {
             if (s.activeTool >= 0) add(Shortcut::ToolEscape);
             else if (s.parksOrSettingsOpen) add(Shortcut::CloseWindows);

@@ -69,7 +69,9 @@ void OrbitCamera::update(const CameraInput& ci, float dt) {
 
     float forward = 0.0f, right = 0.0f;
     const float panYaw = goalYaw;
-    if (!ci.uiWantsKeys) {
+    // Ctrl+S, Ctrl+Z and the other shortcuts share letters with the camera keys.
+    const bool ctrl = in.down(keys::LCtrl) || in.down(keys::RCtrl);
+    if (!ci.uiWantsKeys && !ctrl) {
         const bool arrows = ci.arrowKeysFree;
         if (in.down(keys::letter('W')) || (arrows && in.down(keys::Up))) forward = 1.0f;
         if (in.down(keys::letter('S')) || (arrows && in.down(keys::Down))) forward -= 1.0f;

@@ -6,6 +6,7 @@
 // record defaults. The writer always writes every block.
 
 #include "coasters/CoasterStore.h"
+#include "coasters/QueueLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,14 @@ constexpr uint32_t kMaxRides = 10000;
 constexpr uint32_t kMaxPieces = 100000;
 constexpr uint32_t kMaxOffsetEntries = 100000;
 constexpr uint64_t kMaxNameBytes = 0x100000;
+constexpr const char* kDamagedRides = "Atracciones dañadas";
+// Parks are about a kilometre across. A station much farther out (or not a
+// number at all) can only come from damage, and every mesh, support column,
+// tower stair and queue fence measured from it would grow without bound.
+constexpr float kMaxStationPlan = 20000.0f;
+constexpr float kMaxStationHeight = 5000.0f;
+
+bool within(float v, float limit) { return std::isfinite(v) && std::abs(v) <= limit; }
 
 uint8_t clampByte(uint8_t v, uint8_t lo, uint8_t hi) { return std::clamp(v, lo, hi); }
 
@@ -45,6 +54,9 @@ Coaster readCore(ByteReader& in, bool withKinds) {
     ride.station.y = in.readFloat();
     ride.station.z = in.readFloat();
     ride.stationYaw = in.readFloat();
+    if (!within(ride.station.x, kMaxStationPlan) || !within(ride.station.z, kMaxStationPlan) ||
+        !within(ride.station.y, kMaxStationHeight) || !std::isfinite(ride.stationYaw))
+        throw std::runtime_error(kDamagedRides);
     ride.closed = in.readU8() != 0 ? 1 : 0;
     ride.bankDegrees = in.readFloat();
     ride.mainColor = in.readU8();
@@ -70,7 +82,7 @@ Coaster readCore(ByteReader& in, bool withKinds) {
 
 std::vector<Coaster> readRides(ByteReader& in, bool withKinds) {
     const uint32_t count = in.readU32();
-    if (count > kMaxRides) throw std::runtime_error("Atracciones dañadas");
+    if (count > kMaxRides) throw std::runtime_error(kDamagedRides);
     std::vector<Coaster> rides;
     rides.reserve(std::min<uint64_t>(count, in.remaining()));
     for (uint32_t i = 0; i < count; ++i) rides.push_back(readCore(in, withKinds));
@@ -99,6 +111,8 @@ std::vector<Coaster> readRides(ByteReader& in, bool withKinds) {
         q.customPlacement = in.readU8() != 0 ? 1 : 0;
         q.customX = in.readFloat();
         q.customZ = in.readFloat();
+        if (!within(q.customX, kMaxQueueOffset) || !within(q.customZ, kMaxQueueOffset))
+            throw std::runtime_error(kDamagedRides);
         q.quarterTurns = in.readU8() & 3;
     }
 

@@ -4,6 +4,7 @@
 #include "coasters/render/BoatChannelMeshes.h"
 #include "coasters/render/FlatRideMeshes.h"
 #include "coasters/render/MotoTrackMeshes.h"
+#include "coasters/render/QueueMeshes.h"
 #include "coasters/render/SlideMeshes.h"
 #include "coasters/render/StationMeshes.h"
 #include "coasters/render/TrackMeshes.h"
@@ -51,17 +52,6 @@ constexpr FlatGateRow kFlatGates[kFlatRideTypeCount] = {
 glm::mat4 poseToMatrix(const TrackFrame& F) {
     return glm::mat4(glm::vec4(F.right, 0.0f), glm::vec4(F.up, 0.0f), glm::vec4(-F.forward, 0.0f),
                      glm::vec4(F.position, 1.0f));
-}
-
-glm::vec3 pointAlongPolyline(const std::vector<glm::vec3>& line, float distance) {
-    if (line.empty()) return glm::vec3(0.0f);
-    float left = std::max(distance, 0.0f);
-    for (size_t k = 1; k < line.size(); ++k) {
-        const float len = glm::distance(line[k - 1], line[k]);
-        if (left <= len && len > 0.0f) return glm::mix(line[k - 1], line[k], left / len);
-        left -= len;
-    }
-    return line.back();
 }
 
 void appendGroundEdges(std::vector<GroundEdge>& edges, const render::MeshData& mesh,
@@ -159,6 +149,8 @@ void RideSystem::buildSharedMeshes() {
         render::MeshData sign;
         render::addBoxMinMax(sign, {-1.2f, 3.15f, -0.06f}, {1.2f, 3.85f, 0.06f}, 1.0f, 0.02f);
         gateArchMesh = renderer->createMesh(arch, "Puerta: arco");
+        beltMesh = renderer->createMesh(buildBeltMesh(), "Cola: cinta");
+        beltPostMesh = renderer->createMesh(buildBeltPostMesh(), "Cola: poste de cinta");
         gateSignMesh = renderer->createMesh(sign, "Puerta: cartel");
     }
     for (uint32_t t = 0; t < kFlatRideTypeCount; ++t) {
@@ -180,6 +172,7 @@ RideSystem::~RideSystem() {
         *t = {};
     }
     for (CoasterRuntime& R : runtimes) releaseRideMeshes(R);
+    releaseEditorPreviews();
     for (render::MeshHandle* h : {&gateArchMesh, &gateSignMesh, &beltMesh, &beltPostMesh, &splashMesh,
                                   &swimmerRingMesh, &swimmerMesh})
         destroy(*h);
@@ -490,6 +483,17 @@ void RideSystem::rebuildStationAndQueue(uint64_t i) {
     for (render::MeshHandle* h : {&R.queueFloorMesh, &R.queuePostsMesh, &R.queueFencesMesh, &R.queueBoothsMesh,
                                   &R.queueGlassMesh, &R.queueAwningMesh, &R.queueEntranceMesh})
         destroy(*h);
+    if (C.queue.mazeEnabled) {
+        R.queue = layoutQueue(g.entrance, g.entranceDir, C.queue, terrain);
+        const QueueMeshes m = buildQueueMeshes(*R.queue, C.queue.fenceStyle);
+        R.queueFloorMesh = upload(m.floorMesh, "Cola: suelo");
+        R.queuePostsMesh = upload(m.postsMesh, "Cola: postes");
+        R.queueFencesMesh = upload(m.fencesMesh, "Cola: vallas");
+        R.queueBoothsMesh = upload(m.boothsMesh, "Cola: cabinas");
+        R.queueGlassMesh = upload(m.glassMesh, "Cola: cristales");
+        R.queueAwningMesh = upload(m.awningMesh, "Cola: toldo");
+        R.queueEntranceMesh = upload(m.entranceMesh, "Cola: entrada");
+    }
     rebuildStation(i);
 }
 

@@ -9,6 +9,7 @@
 
 #include "coasters/CoasterStore.h"
 #include "coasters/FlatRide.h"
+#include "coasters/QueueLayout.h"
 #include "coasters/SlideState.h"
 #include "coasters/TrackPath.h"
 #include "coasters/Train.h"
@@ -47,18 +48,6 @@ struct RideGates {
     bool valid = false;
 };
 
-struct QueueLayout {
-    bool engaged = false;
-    glm::vec3 entrance{0.0f};
-    glm::vec3 entranceDirection{0.0f, 0.0f, 1.0f};  // out of the maze through the entrance
-    std::vector<std::vector<glm::vec3>> polylines;
-    std::vector<uint64_t> stageCapacities;
-    std::vector<glm::vec3> footprint;
-    // The walking line from the entrance to the station, for picking.
-    std::vector<glm::vec3> fullPath;
-    float fullLength = 0.0f;
-};
-
 // The motorbike of a motorbike circuit (only the fields read outside the rides).
 struct BikeState {
     uint8_t mode = 0;      // 0 on the course, 1 in the air, 2 fallen
@@ -67,9 +56,6 @@ struct BikeState {
     uint32_t crashes = 0;
     uint32_t laps = 0;
 };
-
-// The point `distance` metres along a polyline, clamped to its ends.
-glm::vec3 pointAlongPolyline(const std::vector<glm::vec3>& line, float distance);
 
 // One 2-D segment of a ride's ground footprint, world metres.
 struct GroundEdge {
@@ -146,6 +132,19 @@ struct SeatPose {
     glm::vec3 position{0.0f}, forward{0.0f, 0.0f, -1.0f}, up{0.0f, 1.0f, 0.0f};
 };
 
+// The one-entry mesh caches of the ride editor's previews. A null mesh
+// always forces a rebuild; a rebuild destroys the previous mesh first.
+struct EditorPreviewCache {
+    render::MeshHandle mesh;
+    size_t sampleCount = 0;
+    glm::vec3 keyPoint{0.0f};
+};
+struct QueuePreviewCache {
+    render::MeshHandle mesh;
+    glm::vec3 entrance{0.0f};
+    QueueSettings settings;
+};
+
 struct BikeInput {
     float throttle = 0.0f, steer = 0.0f, nosePitch = 0.0f;
     uint8_t jump = 0;
@@ -201,6 +200,19 @@ public:
 
     // Rides are not drawn yet.
     void draw(float alpha) {}
+
+    // [SECTION] Ride editor previews (render/RideEditorPreviews.cpp)
+    // Queued like any mesh of this frame; each rebuilds its cached mesh only
+    // when its key changes (sample count and the last or first sample, or
+    // the entrance and the settings the queue layout reads).
+    void drawTrackPreview(const TrackPath& path, bool fits);
+    void drawClosurePreview(const TrackPath& path, bool smooth);
+    void drawSelectedPiece(const TrackPath& path);
+    void drawQueuePreview(uint64_t ride, const QueueSettings& settings, bool valid);
+    void drawFlatRideGhost(FlatRideType type, glm::vec3 position, float yaw, bool fits);
+    void releaseEditorPreviews();
+    EditorPreviewCache trackPreview, closurePreview, selectedPiecePreview;
+    QueuePreviewCache queuePreview;
 
     // Shared meshes, built once.
     render::MeshHandle gateArchMesh, gateSignMesh, beltMesh, beltPostMesh;

@@ -75,7 +75,10 @@ void App::drawParksWindow() {
     const float half = halfWidth();
     const bool savePressed = ImGui::Button(saveButtonLabel(save), ImVec2(half, 0));
     ImGui::SameLine();
-    if (ImGui::Button("Nuevo parque", ImVec2(half, 0))) confirmNewPark = 1;
+    if (ImGui::Button("Nuevo parque", ImVec2(half, 0))) {
+        confirmNewPark = 1;
+        parkToOpen.clear();
+    }
 
     bool makeNew = false;
     if (confirmNewPark) {
@@ -117,13 +120,27 @@ void App::drawParksWindow() {
                 const std::string when = formatSavedTime(entry.lastWrite);
                 ImGui::TextDisabled("%s", when.c_str());
                 ImGui::TableNextColumn();
-                if (ImGui::SmallButton("Abrir")) toOpen = entry.path;
+                if (ImGui::SmallButton("Abrir")) {
+                    parkToOpen = entry.path;
+                    confirmNewPark = 0;
+                }
                 ImGui::SameLine();
                 if (ImGui::SmallButton("Borrar")) parkToDelete = entry.path;
                 ImGui::PopID();
             }
             ImGui::EndTable();
         }
+    }
+
+    if (!parkToOpen.empty()) {
+        const std::string stem = pathText(parkToOpen.stem());
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.75f, 0.35f, 1.0f));
+        ImGui::TextWrapped("¿Abrir \"%s\"? Lo no guardado de \"%s\" se pierde.", stem.c_str(), parkName.c_str());
+        ImGui::PopStyleColor();
+        const float h = halfWidth();
+        if (ImGui::Button("Sí, abrir", ImVec2(h, 0))) toOpen = parkToOpen;
+        ImGui::SameLine();
+        if (ImGui::Button("Cancelar##abrir", ImVec2(h, 0))) parkToOpen.clear();
     }
 
     bool confirmDelete = false;
@@ -156,6 +173,7 @@ void App::drawParksWindow() {
         confirmNewPark = 0;
     }
     if (!toOpen.empty()) {
+        parkToOpen.clear();
         openPark(toOpen);
         confirmNewPark = 0;
     }

@@ -161,7 +161,11 @@ void App::drawMainMenu() {
 
         ImGui::Dummy(ImVec2(0, 12.0f * s));
         const float full = ImGui::GetContentRegionAvail().x;
-        if (ui::accentButton("Jugar", ImVec2(full, 34.0f * s))) inMenu = 0;
+        if (ui::accentButton("Jugar", ImVec2(full, 34.0f * s))) {
+            inMenu = 0;
+            if (!startupLoadError.empty()) setStatus(startupLoadError, true);
+            startupLoadError.clear();
+        }
 
         drawUpdateNotice();
 
@@ -210,9 +214,10 @@ void App::drawBackToMenuDialog() {
     ImGui::End();
     switch (choice) {
     case Choice::SaveAndLeave:
-        // A failed save still leaves: its error waits on the status line.
-        savePark();
-        returnToMenu();
+        // A failed save keeps the player in the park, with the error on the
+        // status line: leaving would lose the work.
+        if (savePark()) returnToMenu();
+        else backToMenuDialogOpen = 0;
         break;
     case Choice::Leave: returnToMenu(); break;
     case Choice::Stay: backToMenuDialogOpen = 0; break;

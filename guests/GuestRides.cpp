@@ -6,6 +6,7 @@
 #include "guests/GuestSystem.h"
 
 #include "coasters/CoasterStore.h"
+#include "coasters/QueueLayout.h"
 #include "paths/PathNetwork.h"
 #include "terrain/TerrainGrid.h"
 
@@ -39,38 +40,8 @@ template <class Container> int64_t placeOf(const Container& list, uint32_t guest
 
 // [SECTION] Queue geometry
 
-uint64_t queueStageFor(const std::vector<uint64_t>& c, uint64_t current, uint64_t waiting) {
-    if (c.empty()) return 0;
-    uint64_t i = std::min<uint64_t>(current, c.size() - 1);
-    const float w = float(waiting);
-    while (i + 1 < c.size() && w + 2.0f > 0.85f * float(c[i])) ++i;
-    while (i > 0 && w < 0.55f * float(c[i - 1])) --i;
-    return i;
-}
-
-glm::vec3 pointOnPolyline(const std::vector<glm::vec3>& points, float distance, glm::vec3* direction) {
-    if (points.empty()) return glm::vec3(0.0f);
-    float a = std::max(0.0f, distance);
-    int64_t last = -1;
-    for (size_t k = 0; k + 1 < points.size(); ++k) {
-        const glm::vec3 from = points[k], to = points[k + 1];
-        const float h = glm::distance(from, to);
-        if (h < 1e-4f) continue;
-        last = int64_t(k);
-        if (h >= a) {
-            if (direction) *direction = (from - to) / h;
-            return from + (to - from) * (a / h);
-        }
-        a -= h;
-    }
-    if (last < 0) return points.front();
-    const glm::vec3 from = points[size_t(last)], to = points[size_t(last) + 1];
-    if (direction) *direction = (from - to) / glm::distance(from, to);
-    return to;
-}
-
 glm::vec3 GuestSystem::queueSlotPosition(const Destination& d, uint64_t k) const {
-    if (d.hasQueuePath) return pointOnPolyline(d.queuePath, 0.75f * float(k) + 0.9f);
+    if (d.hasQueuePath) return coasters::pointAlongPolyline(d.queuePath, 0.75f * float(k) + 0.9f);
     if (d.queuePath.size() >= 2) {
         const float side = (k % 2 == 1) ? 0.6f : -0.6f;
         float remaining = 0.9f + 0.8f * float(k / 2);
@@ -128,8 +99,7 @@ void GuestSystem::updateQueueing(uint32_t guest, float dt) {
         return;
     }
     if (d.hasQueuePath) {
-        float length = 0.0f;
-        for (size_t s = 0; s + 1 < d.queuePath.size(); ++s) length += glm::distance(d.queuePath[s], d.queuePath[s + 1]);
+        const float length = coasters::polylineLength(d.queuePath);
         const float goal = std::min(length, 0.75f * float(k) + 0.9f);
         if (g.queueDistance < 0.0f) g.queueDistance = length;
         const float excess = g.queueDistance - goal;
@@ -139,7 +109,7 @@ void GuestSystem::updateQueueing(uint32_t guest, float dt) {
             g.animPhase += 3.2f * move;
         }
         glm::vec3 dir(0.0f);
-        g.position = pointOnPolyline(d.queuePath, g.queueDistance, &dir);
+        g.position = coasters::pointAlongPolyline(d.queuePath, g.queueDistance, &dir);
         if (std::sqrt(dir.x * dir.x + dir.z * dir.z) > 0.001f) g.yaw = std::atan2(dir.x, dir.z);
     } else {
         const glm::vec3 slot = queueSlotPosition(d, uint64_t(k));
@@ -203,7 +173,7 @@ void GuestSystem::updateRides(float dt) {
         {
             Destination& d = destinations[di];
             if (d.hasQueuePath && !d.queueStages.empty()) {
-                const uint64_t stage = queueStageFor(d.stageCapacities, d.currentStage, d.boarding.size() + d.queue.size());
+                const uint64_t stage = coasters::openQueueStage(d.stageCapacities, d.currentStage, d.boarding.size() + d.queue.size());
                 const size_t s = std::min<size_t>(stage, d.queueStages.size() - 1);
                 if (s != d.currentStage || d.queuePath.size() != d.queueStages[s].size()) {
                     d.currentStage = s;

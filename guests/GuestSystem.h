@@ -146,13 +146,6 @@ void updateNeeds(Guest& guest, float dt);
 // space, from the shop's transform and the piece's local bounds.
 std::vector<glm::vec3> shopApproachPath(const glm::mat4& transform, glm::vec3 accessPoint, glm::vec3 servicePoint,
                                         glm::vec3 boundsMin, glm::vec3 boundsMax);
-// The queue stage to open for `waiting` guests: the next opens above 85 % of
-// the current one (plus two), one closes below 55 % of the stage under it.
-uint64_t queueStageFor(const std::vector<uint64_t>& capacities, uint64_t current, uint64_t waiting);
-// The point `distance` along a polyline from its first point (clamped to its
-// ends); `direction` gets the unit direction of that segment pointing back to
-// the first point.
-glm::vec3 pointOnPolyline(const std::vector<glm::vec3>& points, float distance, glm::vec3* direction = nullptr);
 
 class GuestSystem {
 public:

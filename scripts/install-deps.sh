@@ -25,7 +25,7 @@ packages=(
   libvulkan-dev glslc spirv-tools vulkan-validationlayers vulkan-tools
   libspdlog-dev libfmt-dev libzstd-dev zstd libstb-dev libglm-dev
   libtinygltf-dev nlohmann-json3-dev libcurl4-openssl-dev ca-certificates
-  libgtest-dev libgmock-dev xvfb xauth python3
+  libgtest-dev libgmock-dev xvfb xauth python3 fonts-dejavu-core
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev
   libxss-dev libxtst-dev libxkbcommon-dev libwayland-dev wayland-protocols
   libegl-dev libgl-dev libdecor-0-dev libasound2-dev libpulse-dev libdbus-1-dev
@@ -53,7 +53,7 @@ SRC
   touch "$sources_stamp"
 fi
 
-pkgs_stamp="$stamps/apt-packages-v1"
+pkgs_stamp="$stamps/apt-packages-v2"
 if [ ! -f "$pkgs_stamp" ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${packages[@]}"
   $SUDO apt-get install -y -qq --no-install-recommends -t bookworm-backports mesa-vulkan-drivers

@@ -48,9 +48,11 @@ void addTower(render::MeshData& mesh, const TrackSample& s, const terrain::Terra
     render::addBox(mesh, t + 2.0f * f + glm::vec3(0, 1.05f, 0), r, kY, f, {2.0f, 0.04f, 0.04f}, 1.0f, kBevel);
 
     // Flights of twelve steps zigzag across the back of the tower.
+    // A tower taller than 1 km only comes from damaged input; its steps grow
+    // taller instead of growing in number.
     const float climb = t.y - g;
-    const int64_t steps = static_cast<int64_t>(std::trunc(climb * 4.0f));
-    if (steps <= 0) return;
+    if (!(climb >= 0.25f)) return;
+    const int64_t steps = static_cast<int64_t>(std::trunc(std::min(climb, 1000.0f) * 4.0f));
     const float rise = climb / float(steps);
     for (int64_t k = 0; k < steps; ++k) {
         const int64_t flight = k / 12;

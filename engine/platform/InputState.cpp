@@ -44,9 +44,43 @@ Key keyFromScancode(int sc) {
     }
 }
 
+namespace {
+
+// Down arms a press; up of a key that went down in this same frame keeps it
+// down until the next frame begins.
+void setState(uint8_t& now, uint8_t prev, uint8_t& pendingRelease, bool isDown) {
+    if (isDown) {
+        now = 1;
+        pendingRelease = 0;
+    } else if (now && !prev) {
+        pendingRelease = 1;
+    } else {
+        now = 0;
+        pendingRelease = 0;
+    }
+}
+
+} // namespace
+
+void InputState::setKey(Key k, bool isDown) {
+    if (k == keys::None || k >= keys::Count) return;
+    setState(keys[k], prevKeys[k], pendingKeyRelease[k], isDown);
+}
+
+void InputState::setButton(int button, bool isDown) {
+    if (button < 0 || button > 2) return;
+    setState(mouseButtons[button], prevMouseButtons[button], pendingButtonRelease[button], isDown);
+}
+
 void InputState::beginFrame() {
     std::copy(std::begin(keys), std::end(keys), std::begin(prevKeys));
     std::copy(std::begin(mouseButtons), std::end(mouseButtons), std::begin(prevMouseButtons));
+    for (int k = 0; k < keys::Count; ++k) {
+        if (pendingKeyRelease[k]) keys[k] = pendingKeyRelease[k] = 0;
+    }
+    for (int b = 0; b < 3; ++b) {
+        if (pendingButtonRelease[b]) mouseButtons[b] = pendingButtonRelease[b] = 0;
+    }
     mouseDelta = glm::vec2(0.0f);
     wheel = 0.0f;
 }
@@ -54,6 +88,8 @@ void InputState::beginFrame() {
 void InputState::releaseAll() {
     std::fill(std::begin(keys), std::end(keys), uint8_t(0));
     std::fill(std::begin(mouseButtons), std::end(mouseButtons), uint8_t(0));
+    std::fill(std::begin(pendingKeyRelease), std::end(pendingKeyRelease), uint8_t(0));
+    std::fill(std::begin(pendingButtonRelease), std::end(pendingButtonRelease), uint8_t(0));
 }
 
 void InputState::addMouseMotion(glm::vec2 position) {

@@ -3,7 +3,9 @@
 //
 // A plain structure read directly by the camera and tool code. Edges are
 // detected by comparing with the previous frame's copies: a key is pressed in
-// this frame when it is down in `keys` and up in `prevKeys`.
+// this frame when it is down in `keys` and up in `prevKeys`. A tap whose
+// press and release both arrive within one frame is held down for that frame
+// and released at the start of the next, so slow frames never swallow it.
 
 #include <cstdint>
 
@@ -68,6 +70,9 @@ struct InputState {
     float wheel = 0.0f;                // summed over this frame
     bool mouseInWindow = false;
     bool hasFocus = true;
+    // Taps of this frame whose release waits for the next frame.
+    uint8_t pendingKeyRelease[keys::Count] = {};
+    uint8_t pendingButtonRelease[3] = {};
 
     // Start of a frame: remember this frame's state as the previous one and
     // clear the per-frame sums. The mouse position stays.
@@ -76,6 +81,9 @@ struct InputState {
     // users see the release.
     void releaseAll();
     void addMouseMotion(glm::vec2 position);
+    // A key or button event of the event pump (button 0 left, 1 middle, 2 right).
+    void setKey(Key k, bool isDown);
+    void setButton(int button, bool isDown);
 
     bool down(Key k) const { return k < keys::Count && keys[k]; }
     bool pressed(Key k) const { return k < keys::Count && keys[k] && !prevKeys[k]; }

@@ -21,7 +21,7 @@ void initLogging() {
     auto logger = std::make_shared<spdlog::logger>("zlvr", sinks.begin(), sinks.end());
     logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
     logger->set_level(spdlog::level::info);
-    logger->flush_on(spdlog::level::warn);
+    logger->flush_on(spdlog::level::info);  // a killed program still leaves its log
     spdlog::set_default_logger(logger);
     if (!fileError.empty()) spdlog::warn("No se pudo crear zlvr.log; registro solo en consola ({})", fileError);
 }

@@ -4,13 +4,20 @@
 #include <spdlog/spdlog.h>
 #include <stb_image.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 namespace zlvr {
 
 Window::Window(const WindowDesc& desc) : fullscreen(desc.fullscreen) {
-    if (!SDL_Init(SDL_INIT_VIDEO)) throw std::runtime_error(std::string("SDL_Init falló: ") + SDL_GetError());
+    if (!SDL_Init(SDL_INIT_VIDEO)) {
+        std::string message = std::string("SDL_Init falló: ") + SDL_GetError();
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            message += ". No hay pantalla: para jugar sin ventana usa SDL_VIDEO_DRIVER=offscreen, "
+                       "o arranca dentro de una pantalla virtual (xvfb-run -a ./build/bin/zelvora)";
+        throw std::runtime_error(message);
+    }
     SDL_WindowFlags flags = SDL_WINDOW_HIGH_PIXEL_DENSITY;
     if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
@@ -72,16 +79,23 @@ void Window::handleEvent(const void* raw, InputState& input, float density) {
     case SDL_EVENT_KEY_DOWN:
     case SDL_EVENT_KEY_UP:
         if (!e.key.repeat) {
-            if (Key k = keyFromScancode(e.key.scancode)) input.keys[k] = e.type == SDL_EVENT_KEY_DOWN ? 1 : 0;
+            if (Key k = keyFromScancode(e.key.scancode)) input.setKey(k, e.type == SDL_EVENT_KEY_DOWN);
         }
         break;
     case SDL_EVENT_MOUSE_MOTION: input.addMouseMotion({e.motion.x * density, e.motion.y * density}); break;
     case SDL_EVENT_MOUSE_BUTTON_DOWN:
     case SDL_EVENT_MOUSE_BUTTON_UP:
+        // Clicks and wheel notches carry the pointer position too: a pointer
+        // that moved without motion events (warped, or while another window
+        // had it) must not zoom or click at a stale spot.
+        input.addMouseMotion({e.button.x * density, e.button.y * density});
         if (e.button.button >= 1 && e.button.button <= 3)
-            input.mouseButtons[e.button.button - 1] = e.type == SDL_EVENT_MOUSE_BUTTON_DOWN ? 1 : 0;
+            input.setButton(e.button.button - 1, e.type == SDL_EVENT_MOUSE_BUTTON_DOWN);
         break;
-    case SDL_EVENT_MOUSE_WHEEL: input.wheel += e.wheel.y; break;
+    case SDL_EVENT_MOUSE_WHEEL:
+        input.addMouseMotion({e.wheel.mouse_x * density, e.wheel.mouse_y * density});
+        input.wheel += e.wheel.y;
+        break;
     default: break;
     }
 }

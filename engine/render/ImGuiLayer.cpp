@@ -12,11 +12,14 @@
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_impl_sdl3.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace zlvr {
 
@@ -118,6 +121,29 @@ void applyDisplayScale(ImGuiStyle& style, float scale) {
 
 // [SECTION] Construction and teardown
 
+namespace {
+
+// The built-in font covers Latin-1 only; a system font merged behind it
+// supplies the rest (arrows and other symbols in the panels' texts).
+void addUiFonts(ImGuiIO& io) {
+    io.Fonts->AddFontDefault();
+    static const char* const fallbacks[] = {
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/TTF/DejaVuSans.ttf",
+        "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+    };
+    for (const char* path : fallbacks) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) continue;
+        ImFontConfig config;
+        config.MergeMode = true;
+        if (io.Fonts->AddFontFromFileTTF(path, 13.0f, &config)) return;
+    }
+    spdlog::warn("Interfaz: no se encontró una fuente con símbolos; algunos caracteres se verán como '?'");
+}
+
+} // namespace
+
 ImGuiLayer::ImGuiLayer(Window& window, rhi::Device& device) : window(window), device(device) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -129,6 +155,8 @@ ImGuiLayer::ImGuiLayer(Window& window, rhi::Device& device) : window(window), de
     ImGuiStyle& style = ImGui::GetStyle();
     applyImGuiStyle(style);
     applyDisplayScale(style, window.sdlWindow ? SDL_GetWindowDisplayScale(window.sdlWindow) : 0.0f);
+
+    addUiFonts(io);
 
     ImGui_ImplSDL3_InitForVulkan(window.sdlWindow);
     window.setEventHook([this](const void* event) { forwardEvent(event); });
@@ -194,8 +222,25 @@ bool ImGuiLayer::wantCaptureKeyboard() const { return ImGui::GetIO().WantCapture
 
 bool ImGuiLayer::wantCaptureMouse() const { return ImGui::GetIO().WantCaptureMouse; }
 
+void queueTypedText(ImGuiIO& io, const char* utf8) {
+    if (!utf8) return;
+    const char* end = utf8 + std::strlen(utf8);
+    while (utf8 < end) {
+        unsigned int c = 0;
+        const int length = ImTextCharFromUtf8(&c, utf8, end);
+        if (length <= 0) break;
+        utf8 += length;
+        io.InputQueueCharacters.push_back(c <= IM_UNICODE_CODEPOINT_MAX ? ImWchar(c) : ImWchar(IM_UNICODE_CODEPOINT_INVALID));
+    }
+}
+
 void ImGuiLayer::forwardEvent(const void* sdlEvent) {
-    ImGui_ImplSDL3_ProcessEvent(static_cast<const SDL_Event*>(sdlEvent));
+    const SDL_Event* e = static_cast<const SDL_Event*>(sdlEvent);
+    if (e->type == SDL_EVENT_TEXT_INPUT && !(ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NoKeyboard)) {
+        queueTypedText(ImGui::GetIO(), e->text.text);
+        return;
+    }
+    ImGui_ImplSDL3_ProcessEvent(e);
 }
 
 // [SECTION] Drawing

@@ -28,6 +28,7 @@
 
 struct ImTextureData;
 struct ImGuiStyle;
+struct ImGuiIO;
 
 namespace zlvr {
 
@@ -39,6 +40,11 @@ void applyImGuiStyle(ImGuiStyle& style);
 // Scales every size by the display scale and sets the font DPI scale to it;
 // a scale that is not above 0 (SDL's answer when it cannot tell) changes nothing.
 void applyDisplayScale(ImGuiStyle& style, float scale);
+
+// Typed text goes straight into the UI's character queue instead of the
+// input event queue, which trickles a key's down, text and up over several
+// frames: at a few frames per second typing would crawl one letter a frame.
+void queueTypedText(ImGuiIO& io, const char* utf8);
 
 class ImGuiLayer {
 public:

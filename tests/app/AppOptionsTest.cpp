@@ -96,3 +96,14 @@ TEST(AppOptions, PackageModePreScan) {
     EXPECT_EQ((*later)[0], "--crear-actualizacion");
     EXPECT_EQ((*later)[1], "a");
 }
+
+TEST(AppOptions, RunChangingOptionsWithoutTheirValueAreFatal) {
+    for (const char* option : {"--crear-parque", "--inspect", "--screenshot", "--servidor"}) {
+        try {
+            parse({"--sin-menu", option});
+            ADD_FAILURE() << option << " without a value was accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Falta el valor de ") + option);
+        }
+    }
+}

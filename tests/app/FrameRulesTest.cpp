@@ -66,6 +66,7 @@ TEST(Shortcuts, Table) {
         {"text field blocks everything", uiKeys, Keys().press(keys::Escape).press(keys::function(12)), {}},
         {"tool key opens", free, Keys().press(L('T')), {{S::ToggleTool, 0}}},
         {"another tool key switches", tool2, Keys().press(L('M')), {{S::ToggleTool, 6}}},
+        {"the build tool keeps T for tilting", tool2, Keys().press(L('T')), {}},
         {"tool keys ignore Ctrl", free, Keys().hold(keys::LCtrl).press(L('P')), {}},
         {"Esc with a tool", tool2, Keys().press(keys::Escape), {{S::ToolEscape}}},
         {"Esc closes windows", windows, Keys().press(keys::Escape), {{S::CloseWindows}}},

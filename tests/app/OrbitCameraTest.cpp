@@ -116,3 +116,36 @@ TEST(OrbitCamera, LookAtRaisesLowPitchAndEyeStaysAboveGround) {
     EXPECT_NEAR(r.cam.view().eye.y, 302.5f, 1e-3f);
     EXPECT_TRUE(std::isfinite(r.cam.view().eye.x));
 }
+
+TEST(OrbitCamera, WheelKeepsTheGroundPointUnderTheMouse) {
+    Rig r;
+    auto plane = [](const render::Ray& ray) -> std::optional<glm::vec3> {
+        if (ray.direction.y >= 0.0f) return std::nullopt;
+        return ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+    };
+    r.cam.setTerrainQueries([](float, float) { return 0.0f; }, plane, {0, 0}, {1024, 1024});
+    r.cam.setPose({500, 0, 500}, 0.3f, 0.6f, 120.0f);
+    r.in.mousePos = {1250, 260};
+    const glm::vec2 viewport{1600, 900};
+    const glm::vec3 before = *plane(r.cam.view().screenRay(r.in.mousePos, viewport));
+    for (float notches : {1.0f, 2.0f, -1.0f}) {
+        r.in.wheel = notches;
+        r.cam.update(r.input(), 1.0f / 60);
+        r.in.wheel = 0.0f;
+        for (int i = 0; i < 400; ++i) r.cam.update(r.input(), 1.0f / 60);
+        const glm::vec3 after = *plane(r.cam.view().screenRay(r.in.mousePos, viewport));
+        EXPECT_NEAR(after.x, before.x, 0.05f) << notches;
+        EXPECT_NEAR(after.z, before.z, 0.05f) << notches;
+    }
+}
+
+TEST(OrbitCamera, CameraKeysRestWhileCtrlIsHeld) {
+    for (Key ctrl : {keys::LCtrl, keys::RCtrl}) {
+        Rig r;
+        r.in.keys[ctrl] = 1;
+        for (char c : {'S', 'W', 'A', 'D', 'Q', 'E'}) r.in.keys[keys::letter(c)] = 1;
+        r.cam.update(r.input(), 0.05f);
+        EXPECT_EQ(r.cam.goalTarget, glm::vec3(500, 0, 500));
+        EXPECT_EQ(r.cam.goalYaw, 0.0f);
+    }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -193,6 +194,59 @@ TEST(RideSection, DamagedSectionsFailWithTheirMessage) {
         {"cut name", withName(4), "Datos incompletos"},
     };
     for (const Case& c : cases) EXPECT_EQ(failure(c.bytes), c.message) << c.what;
+}
+
+TEST(RideSection, RidesFarOffOrNotANumberAreRefusedAndTheLiveParkStays) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        glm::vec3 station;
+        float yaw;
+        glm::vec2 custom;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"sound", {500, 30, 800}, 1.0f, {-120, 300.5f}, false},
+        {"edge of the reach", {-20000, -5000, 20000}, 0.0f, {4000, -4000}, false},
+        {"station x not a number", {nan, 0, 10}, 0.0f, {0, 0}, true},
+        {"station z infinite", {10, 0, inf}, 0.0f, {0, 0}, true},
+        {"station far off", {10, 0, 1e7f}, 0.0f, {0, 0}, true},
+        {"station far up", {10, 1e6f, 10}, 0.0f, {0, 0}, true},
+        {"yaw not a number", {10, 0, 10}, nan, {0, 0}, true},
+        {"queue centre not a number", {10, 0, 10}, 0.0f, {nan, 0}, true},
+        {"queue centre far off", {10, 0, 10}, 0.0f, {0, -1e9f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParkState saved{3, 1.0f};
+        Coaster ride;
+        ride.station = c.station;
+        ride.stationYaw = c.yaw;
+        ride.queue.customPlacement = 1;
+        ride.queue.customX = c.custom.x;
+        ride.queue.customZ = c.custom.y;
+        saved.coasters.add(ride);
+        const std::vector<uint8_t> file = serializePark(saved);
+
+        ParkState live{3, 1.0f};
+        Coaster mine;
+        mine.name = "Mía";
+        live.coasters.add(mine);
+        if (!c.refused) {
+            deserializePark(live, file);
+            EXPECT_EQ(live.coasters.coasters[0].station, c.station);
+            EXPECT_EQ(live.coasters.coasters[0].queue.customX, c.custom.x);
+            continue;
+        }
+        try {
+            deserializePark(live, file);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Atracciones dañadas");
+        }
+        ASSERT_EQ(live.coasters.coasters.size(), 1u);
+        EXPECT_EQ(live.coasters.coasters[0].name, "Mía");
+    }
 }
 
 TEST(RideSection, UnreadableBlendDistanceFallsBackToTheDefault) {

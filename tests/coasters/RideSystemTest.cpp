@@ -2,6 +2,7 @@
 
 #include "coasters/RideCamera.h"
 
+#include "coasters/render/QueueMeshes.h"
 #include "coasters/render/VehicleMeshes.h"
 #include "support/RendererFixture.h"
 #include "terrain/TerrainGrid.h"
@@ -443,6 +444,52 @@ TEST(RideSystem, GatesSitBesideTheStationAndGatePointsListLiveRidesOnly) {
     // A queue maze moves the entrance point to the queue's own entrance.
     p.rides.runtime(coaster)->queue.emplace().entrance = {1, 2, 3};
     EXPECT_EQ(p.rides.gatePoints()[0], glm::vec3(1, 2, 3));
+}
+
+TEST(RideSystem, AQueueMazeIsLaidOutFromTheEntranceGateWithItsOwnMeshes) {
+    RidePark p;
+    Coaster ride = rideOf({0, 0, 1, 18, 1, 18}, {40, 0, 60});
+    ride.queue.mazeEnabled = 1;
+    ride.queue.waitingCabins = 2;
+    ride.queue.awning = 1;
+    ride.queue.fenceStyle = FenceCord;
+    const uint64_t i = p.store.add(ride);
+    p.rides.tick(kTick);
+    const CoasterRuntime& R = *p.rides.runtime(i);
+    ASSERT_TRUE(R.gates.valid && R.queue);
+    EXPECT_EQ(R.queue->stagePaths.front().front(), R.gates.entrance) << "the walking lines start at the gate";
+    EXPECT_EQ(R.queue->stageCapacities.size(), 3u);
+    for (const render::MeshHandle h : {R.queueFloorMesh, R.queuePostsMesh, R.queueFencesMesh, R.queueBoothsMesh,
+                                       R.queueGlassMesh, R.queueAwningMesh, R.queueEntranceMesh})
+        EXPECT_TRUE(h);
+    EXPECT_TRUE(p.rides.beltMesh && p.rides.beltPostMesh);
+    std::vector<std::string> names;
+    p.gpu.device.buffers.forEachAlive(
+        [&](Handle<rhi::BufferTag>, const rhi::FakeDevice::Buffer& b) { names.push_back(b.name); });
+    for (const char* name : {"Cola: suelo", "Cola: postes", "Cola: vallas", "Cola: cabinas", "Cola: cristales",
+                             "Cola: toldo", "Cola: entrada", "Cola: cinta", "Cola: poste de cinta"})
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                                [&](const std::string& n) { return n.find(name) != std::string::npos; }))
+            << name;
+
+    // Without booths and awning those parts stay null; switching the maze
+    // off drops the layout and every maze mesh but keeps the gates.
+    const uint64_t meshesWithMaze = p.gpu.renderer->liveMeshCount();
+    p.store.coasters[i].queue.waitingCabins = 0;
+    p.store.coasters[i].queue.awning = 0;
+    p.store.markChanged(i);
+    p.rides.tick(kTick);
+    EXPECT_TRUE(p.rides.runtime(i)->queueFloorMesh && p.rides.runtime(i)->queueEntranceMesh);
+    EXPECT_FALSE(p.rides.runtime(i)->queueBoothsMesh || p.rides.runtime(i)->queueGlassMesh ||
+                 p.rides.runtime(i)->queueAwningMesh);
+    EXPECT_EQ(p.gpu.renderer->liveMeshCount(), meshesWithMaze - 3);
+    p.store.coasters[i].queue.mazeEnabled = 0;
+    p.store.markChanged(i);
+    p.rides.tick(kTick);
+    EXPECT_TRUE(p.rides.runtime(i)->gates.valid);
+    EXPECT_FALSE(p.rides.runtime(i)->queue);
+    EXPECT_FALSE(p.rides.runtime(i)->queueFloorMesh || p.rides.runtime(i)->queueEntranceMesh);
+    EXPECT_EQ(p.gpu.renderer->liveMeshCount(), meshesWithMaze - 7);
 }
 
 TEST(RideSystem, SeatsBlendAcrossTheLapsEndAndFollowTheCarsAnchors) {

@@ -11,6 +11,8 @@
 #include "coasters/RideCamera.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -25,11 +27,13 @@ namespace {
 
 // The App on the offscreen window, with the parks folder in a scratch HOME.
 struct FrontRig {
-    explicit FrontRig(bool menu) {
+    // `prepare` runs in the fresh HOME before the App starts.
+    explicit FrontRig(bool menu, const std::function<void()>& prepare = {}) {
         home = fs::path(ZLVR_TEST_TMP) / "front-home";
         fs::remove_all(home);
         fs::create_directories(home);
         ::setenv("HOME", home.c_str(), 1);
+        if (prepare) prepare();
         AppOptions options;
         options.menu = menu ? 1 : 0;
         options.noMenu = menu ? 0 : 1;
@@ -196,7 +200,7 @@ TEST(FrontendGpu, InGameBarToolColumnNoticeAndToolPanel) {
     EXPECT_EQ(app.device->stats().validationErrors, 0u);
 }
 
-TEST(FrontendGpu, BackToMenuDialogEscapeStaysAndAFailedSaveStillLeaves) {
+TEST(FrontendGpu, BackToMenuDialogEscapeStaysAndAFailedSaveKeepsThePlayerInThePark) {
     FrontRig rig(false);
     App& app = *rig.app;
     app.backToMenuDialogOpen = 1;
@@ -223,9 +227,50 @@ TEST(FrontendGpu, BackToMenuDialogEscapeStaysAndAFailedSaveStillLeaves) {
     // "Guardar y salir al menú" is the first of the three buttons at the bottom.
     const float y = dialog.Max.y - style.WindowPadding.y - 16.0f * s - 2.0f * (32.0f * s + style.ItemSpacing.y);
     rig.click(ImVec2(dialog.GetCenter().x, y));
-    EXPECT_EQ(app.inMenu, 1);
+    EXPECT_EQ(app.inMenu, 0);
     EXPECT_EQ(app.backToMenuDialogOpen, 0);
     EXPECT_EQ(app.statusText.rfind("Error al guardar", 0), 0u) << app.statusText;
+
+    // With a writable path the same button saves and leaves.
+    app.currentParkPath = rig.home / "parque.zlvr";
+    app.backToMenuDialogOpen = 1;
+    rig.frame();
+    rig.click(ImVec2(dialog.GetCenter().x, y));
+    EXPECT_EQ(app.inMenu, 1);
+    EXPECT_TRUE(fs::exists(rig.home / "parque.zlvr"));
+}
+
+TEST(FrontendGpu, OpeningAnotherParkAsksFirstAndADamagedNewestParkIsReported) {
+    fs::path folder;
+    {
+        FrontRig rig(false);
+        App& app = *rig.app;
+        folder = app.parksFolderPath;
+        ASSERT_FALSE(folder.empty());
+        app.setParkName("Guardado");
+        ASSERT_TRUE(app.savePark());
+        app.setParkName("Sin guardar");
+        app.parksWindowOpen = 1;
+        rig.frame();
+        // "Abrir" only asks: the open park stays until the player says yes.
+        app.parkToOpen = folder / "Guardado.zlvr";
+        rig.frame();
+        rig.frame();
+        EXPECT_EQ(app.parkName, "Sin guardar");
+        EXPECT_EQ(app.parkToOpen, folder / "Guardado.zlvr");
+    }
+
+    // A damaged newest park at start-up: the menu says so, and so does the
+    // status line once the game starts.
+    FrontRig rig(true, [&] {
+        fs::create_directories(folder);
+        std::ofstream(folder / "Roto.zlvr") << "esto no es un parque";
+    });
+    App& app = *rig.app;
+    EXPECT_EQ(app.menuMessage.rfind("Error al cargar", 0), 0u) << app.menuMessage;
+    EXPECT_NE(app.menuMessage.find("Roto.zlvr"), std::string::npos) << app.menuMessage;
+    EXPECT_EQ(app.menuMessageError, 1);
+    EXPECT_EQ(app.parkName, "Mi parque");
 }
 
 TEST(FrontendGpu, OnTheMotorbikeOnlyItsOverlayShows) {

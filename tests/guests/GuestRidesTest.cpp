@@ -1,5 +1,7 @@
 #include "support/GuestPark.h"
 
+#include "coasters/QueueLayout.h"
+
 #include <gtest/gtest.h>
 
 using namespace zlvr;
@@ -207,24 +209,43 @@ TEST(GuestRides, GuestsMoveUpAStagedQueueFromItsTail) {
     EXPECT_NEAR(guest.position.z, 57.1f, 0.03f);
 }
 
-TEST(GuestRides, QueueStageOpensAboveEightyFivePercentAndClosesBelowFiftyFive) {
-    const std::vector<uint64_t> caps = {10, 20, 40};
-    EXPECT_EQ(guests::queueStageFor({}, 3, 100), 0u);
-    EXPECT_EQ(guests::queueStageFor(caps, 0, 6), 0u);
-    EXPECT_EQ(guests::queueStageFor(caps, 0, 7), 1u);
-    EXPECT_EQ(guests::queueStageFor(caps, 0, 40), 2u);
-    EXPECT_EQ(guests::queueStageFor(caps, 2, 12), 2u) << "hysteresis";
-    EXPECT_EQ(guests::queueStageFor(caps, 2, 8), 1u);
-    EXPECT_EQ(guests::queueStageFor(caps, 2, 5), 0u);
-    EXPECT_EQ(guests::queueStageFor(caps, 9, 0), 0u);
+TEST(GuestRides, GuestsQueueAlongTheMazesLinesAndOpenItsStages) {
+    // A maze whose queue entrance lands on the middle path node.
+    coasters::QueueSettings q;
+    q.capacity = 60;
+    const glm::vec3 dir(0, 0, 1);
+    const glm::vec3 shift = glm::vec3(40, 0, 50) - coasters::layoutQueue({0, 0, 0}, dir, q, nullptr).entrance;
+    const coasters::QueueLayout maze = coasters::layoutQueue(shift, dir, q, nullptr);
+    guests::RideRuntimeInfo info;
+    info.hasStation = 1;
+    info.entrancePoint = maze.entrance;
+    info.queuePolylines = maze.stagePaths;
+    info.queueStageCapacities = maze.stageCapacities;
+    RidePark park(coasters::FlatRide, info);
+    ASSERT_TRUE(park.dest().hasQueuePath);
 
-    glm::vec3 dir(0.0f);
-    const std::vector<glm::vec3> line = {{0, 0, 0}, {0, 0, 0}, {0, 0, 4}, {3, 0, 4}};
-    EXPECT_EQ(guests::pointOnPolyline(line, 5.0f, &dir), glm::vec3(1, 0, 4));
-    EXPECT_EQ(dir, glm::vec3(-1, 0, 0));
-    EXPECT_EQ(guests::pointOnPolyline(line, 99.0f), glm::vec3(3, 0, 4));
-    EXPECT_EQ(guests::pointOnPolyline(line, -1.0f), glm::vec3(0, 0, 0));
-    EXPECT_EQ(guests::pointOnPolyline({}, 1.0f), glm::vec3(0));
+    const std::vector<uint32_t> queued = park.queueUp(30);
+    park.run(90.0f);
+    const uint64_t stage = coasters::openQueueStage(maze.stageCapacities, 0, 30);
+    EXPECT_EQ(stage, 1u);
+    EXPECT_EQ(park.dest().currentStage, stage);
+    std::vector<glm::vec3> line = maze.stagePaths[stage];
+    line.push_back(park.dest().accessPoint);
+    ASSERT_EQ(park.dest().queuePath, line);
+    for (uint32_t g : queued) {
+        const glm::vec3 p = park.population.guests[g].position;
+        float nearest = 1e9f;
+        for (size_t k = 0; k + 1 < line.size(); ++k) {
+            const glm::vec3 a = line[k], ab = line[k + 1] - a;
+            const float t = glm::dot(ab, ab) > 0.0f ? std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f) : 0.0f;
+            nearest = std::min(nearest, glm::distance(p, a + t * ab));
+        }
+        EXPECT_LT(nearest, 1e-3f) << "guest " << g;
+    }
+    // The head of the queue stands 0.9 m from the gate along the line (guests
+    // stop within 0.02 m of their place).
+    EXPECT_NEAR(glm::distance(park.population.guests[queued[0]].position,
+                              coasters::pointAlongPolyline(line, 0.9f)), 0.0f, 0.021f);
 }
 
 TEST(GuestRides, FinishedRidersLeaveByTheExitWithTheRidesEffects) {

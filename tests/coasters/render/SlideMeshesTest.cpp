@@ -109,6 +109,13 @@ TEST(SlideMeshes, TowerStandsOnTheGroundWithStairsUpToItsPlatform) {
         ASSERT_EQ(m.tower.vertices.size(), 12 * kBox);
         EXPECT_NEAR(m.tower.boundsMin().y, -0.2f, 1e-4f);
     }
+    {
+        // A start 3 km above the ground still climbs in at most 4000 steps.
+        terrain::TerrainGrid terrain(65, 1.0f);
+        const SlideMeshes m = buildSlideMeshes(straightPath(9, {20, 3000.0f, 20}), &terrain, kR);
+        ASSERT_EQ(m.tower.vertices.size(), (1 + 4 + 4 + 3 + 4000) * kBox);
+        EXPECT_NEAR(m.tower.boundsMin().y, -0.2f, 1e-3f);
+    }
 }
 
 TEST(SlideMeshes, ClosedSlideIsFiniteAndRepeatable) {

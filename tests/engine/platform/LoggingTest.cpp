@@ -62,3 +62,9 @@ TEST_F(Logging, UnwritableLogFileFallsBackToTheConsole) {
     EXPECT_EQ(spdlog::default_logger()->sinks().size(), 1u);
     spdlog::info("sigue funcionando");
 }
+
+TEST_F(Logging, InfoLinesReachTheFileAtOnceSoAKilledRunLeavesItsLog) {
+    initLogging();
+    spdlog::info("Zelvora arrancando...");
+    EXPECT_NE(logText().find("Zelvora arrancando..."), std::string::npos);
+}

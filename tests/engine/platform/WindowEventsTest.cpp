@@ -87,6 +87,8 @@ TEST_F(WindowEvents, MotionAndWheelSumWithinAFrameAndResetAfter) {
         SDL_Event e{};
         e.type = SDL_EVENT_MOUSE_WHEEL;
         e.wheel.y = y;
+        e.wheel.mouse_x = 40.0f;  // the pointer where the motion left it
+        e.wheel.mouse_y = 20.0f;
         push(e);
     }
     window.pollEvents(input);
@@ -150,4 +152,64 @@ TEST(KeyTable, MapsEveryRangeAndIgnoresTheRest) {
         {SDL_SCANCODE_UNKNOWN, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(keyFromScancode(c.scancode), c.key) << "scancode " << c.scancode;
+}
+
+TEST_F(WindowEvents, TapWithinOneFrameIsPressedThenReleasedNextFrame) {
+    key(SDL_SCANCODE_T, true);
+    key(SDL_SCANCODE_T, false);
+    SDL_Event down{}, up{};
+    down.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+    down.button.button = SDL_BUTTON_RIGHT;
+    up = down;
+    up.type = SDL_EVENT_MOUSE_BUTTON_UP;
+    push(down);
+    push(up);
+    window.pollEvents(input);
+    EXPECT_TRUE(input.pressed(keys::letter('T')));
+    EXPECT_TRUE(input.buttonPressed(2));
+
+    window.pollEvents(input);
+    EXPECT_TRUE(input.released(keys::letter('T')));
+    EXPECT_TRUE(input.buttonReleased(2));
+    EXPECT_FALSE(input.down(keys::letter('T')));
+
+    window.pollEvents(input);
+    EXPECT_FALSE(input.released(keys::letter('T')));
+    EXPECT_FALSE(input.buttonDown(2));
+}
+
+TEST_F(WindowEvents, HeldKeyReleasedAndPressedAgainWithinAFrameStaysDown) {
+    key(SDL_SCANCODE_W, true);
+    window.pollEvents(input);
+    key(SDL_SCANCODE_W, false);
+    window.pollEvents(input);
+    EXPECT_TRUE(input.released(keys::letter('W')));
+    key(SDL_SCANCODE_W, true);
+    key(SDL_SCANCODE_W, false);
+    key(SDL_SCANCODE_W, true);
+    window.pollEvents(input);
+    EXPECT_TRUE(input.pressed(keys::letter('W')));
+    window.pollEvents(input);
+    EXPECT_TRUE(input.down(keys::letter('W')));
+}
+
+TEST_F(WindowEvents, WheelAndClicksActWhereThePointerIsWithoutMotionEvents) {
+    SDL_Event wheel{};
+    wheel.type = SDL_EVENT_MOUSE_WHEEL;
+    wheel.wheel.y = 1.0f;
+    wheel.wheel.mouse_x = 1200.0f;
+    wheel.wheel.mouse_y = 300.0f;
+    push(wheel);
+    window.pollEvents(input);
+    EXPECT_EQ(input.mousePos, glm::vec2(1200.0f, 300.0f));
+
+    SDL_Event click{};
+    click.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 90.0f;
+    click.button.y = 70.0f;
+    push(click);
+    window.pollEvents(input);
+    EXPECT_EQ(input.mousePos, glm::vec2(90.0f, 70.0f));
+    EXPECT_TRUE(input.buttonPressed(0));
 }

@@ -341,3 +341,43 @@ TEST(ImGuiStyle, DisplayScaleScalesTheProgramsSizesAndFontsUnlessUnknown) {
         EXPECT_FLOAT_EQ(style.FontScaleDpi, c.fontScale) << c.scale;
     }
 }
+
+TEST_F(ImGuiLayerTest, EveryLetterTypedWithinOneFrameReachesTheFieldInThatFrame) {
+    char text[64] = {};
+    auto field = [&] {
+        ImGui::Begin("Nombre");
+        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+        ImGui::InputText("##nombre", text, sizeof(text));
+        ImGui::End();
+    };
+    frame(field);
+    frame(field);  // the field is active from here on
+
+    // Each letter as the window delivers it: key down, the text, key up;
+    // "ll" taps the same key twice within the frame.
+    const struct { SDL_Scancode key; const char* text; } typed[] = {
+        {SDL_SCANCODE_H, "h"}, {SDL_SCANCODE_O, "o"}, {SDL_SCANCODE_L, "l"}, {SDL_SCANCODE_L, "l"}, {SDL_SCANCODE_A, "á"}};
+    for (const auto& t : typed) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_KEY_DOWN;
+        e.key.scancode = t.key;
+        e.key.key = SDL_GetKeyFromScancode(t.key, SDL_KMOD_NONE, false);
+        e.key.down = true;
+        layer->forwardEvent(&e);
+        SDL_Event input{};
+        input.type = SDL_EVENT_TEXT_INPUT;
+        input.text.text = t.text;
+        layer->forwardEvent(&input);
+        e.type = SDL_EVENT_KEY_UP;
+        e.key.down = false;
+        layer->forwardEvent(&e);
+    }
+    frame(field);
+    EXPECT_STREQ(text, "hollá");
+}
+
+TEST_F(ImGuiLayerTest, UiFontCarriesTheSymbolsOfThePanelTexts) {
+    frame([] {});
+    ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+    for (ImWchar c : {ImWchar(u'ñ'), ImWchar(u'¿'), ImWchar(u'→'), ImWchar(u'«')}) EXPECT_TRUE(font->IsGlyphInFont(c)) << c;
+}

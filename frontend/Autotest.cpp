@@ -152,18 +152,15 @@ int32_t AutotestBlock::autotestPlaceTiltedObject(buildings::PieceId piece, glm::
 }
 
 bool AutotestBlock::autotestAddPiece(coasters::PieceType piece, bool chain) {
-    // The ride tool cannot grow tracks yet; every addition fails until it can.
-    (void)piece;
-    (void)chain;
-    ok = false;
-    return false;
+    const bool added = app.coasterTool->addPiece(ride, piece, chain);
+    ok = added && ok;
+    return added;
 }
 
 bool AutotestBlock::autotestAddPieceAssisted(coasters::PieceType piece, bool chain) {
-    (void)piece;
-    (void)chain;
-    ok = false;
-    return false;
+    const bool added = app.coasterTool->addPieceAssisted(ride, piece, chain);
+    ok = added && ok;
+    return added;
 }
 
 float AutotestBlock::autotestSurfaceHeight(float x, float z) const {

@@ -160,9 +160,14 @@ public:
     void drawMotorbikeHud();
     void drawUpdateNotice();
     std::string buildDemoPark();
+    // The "--crear-parque" mode's step of each tick (frontend/DemoPark.cpp).
+    void runCreatePark();
     void runAutotestStep();
     void runInspection();
     bool autotestCheck(bool ok, const std::string& what);
+    // True once the ride's upkeep record is no longer broken (or the index is
+    // out of range): what the self-test waits on after a breakdown.
+    std::function<bool()> rideRepairedCondition(uint64_t ride) const;
     // Remembers the orbit pose for the next step, leaves no tool active, sets
     // the pose (degrees) and takes the one "--screenshot" picture of the run.
     void screenshotFromPose(glm::vec3 target, float yawDeg, float pitchDeg, float distance);
@@ -269,11 +274,12 @@ public:
     uint32_t screenshotsFailed = 0;
     // Whether the last loadPark failed (openPark then keeps the old name and file).
     bool lastLoadFailed = false;
+    // The exit code of the park-creation and inspection modes: 1 when the
+    // park they work on could not be saved or loaded.
+    int32_t unattendedExitCode = 0;
     // The close-up camera of the demo scenes and the inspection, first in the
     // view priority while engaged; nothing disengages it during a run.
     std::optional<render::CameraView> closeUpView;
-    // Whether the last savePark failed (the self-test checks every save).
-    bool lastSaveFailed = false;
     // Set by takeScreenshot; the run loop runs no further tick in a frame
     // once a tick asked for a picture (see ticksToRun).
     bool screenshotRequested = false;

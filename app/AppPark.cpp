@@ -89,10 +89,8 @@ bool App::savePark() {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         setStatus(fmt::format("Parque guardado ({:.1f} MB, {:.0f} ms)", size / 1048576.0, ms), false);
         spdlog::info("Parque guardado en {}", pathText(currentParkPath));
-        lastSaveFailed = false;
         return true;
     } catch (const std::exception& e) {
-        lastSaveFailed = true;
         setStatus(fmt::format("Error al guardar: {}", e.what()), true);
         spdlog::error("Error al guardar el parque: {}", e.what());
         return false;

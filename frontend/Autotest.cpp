@@ -153,13 +153,13 @@ int32_t AutotestBlock::autotestPlaceTiltedObject(buildings::PieceId piece, glm::
 
 bool AutotestBlock::autotestAddPiece(coasters::PieceType piece, bool chain) {
     const bool added = app.coasterTool->addPiece(ride, piece, chain);
-    ok = added && ok;
+    ok = ok && added;
     return added;
 }
 
 bool AutotestBlock::autotestAddPieceAssisted(coasters::PieceType piece, bool chain) {
     const bool added = app.coasterTool->addPieceAssisted(ride, piece, chain);
-    ok = added && ok;
+    ok = ok && added;
     return added;
 }
 
@@ -225,11 +225,10 @@ bool autotestGuarded(App& app, std::string_view text, const std::function<void()
 bool autotestSaveFresh(App& app) {
     std::error_code ec;
     std::filesystem::remove(app.currentParkPath, ec);
-    app.lastSaveFailed = true;
-    app.savePark();
+    const bool saved = app.savePark();
     const bool written = std::filesystem::exists(app.currentParkPath, ec);
-    if (app.lastSaveFailed || !written) spdlog::error("[autotest] No se pudo guardar {}", app.currentParkPath.string());
-    return !app.lastSaveFailed && written;
+    if (!saved || !written) spdlog::error("[autotest] No se pudo guardar {}", app.currentParkPath.string());
+    return saved && written;
 }
 
 } // namespace zlvr

@@ -153,13 +153,13 @@ int32_t AutotestBlock::autotestPlaceTiltedObject(buildings::PieceId piece, glm::
 
 bool AutotestBlock::autotestAddPiece(coasters::PieceType piece, bool chain) {
     const bool added = app.coasterTool->addPiece(ride, piece, chain);
-    ok = ok && added;
+    ok = added && ok;
     return added;
 }
 
 bool AutotestBlock::autotestAddPieceAssisted(coasters::PieceType piece, bool chain) {
     const bool added = app.coasterTool->addPieceAssisted(ride, piece, chain);
-    ok = ok && added;
+    ok = added && ok;
     return added;
 }
 

@@ -14,6 +14,7 @@
 #include "app/App.h"
 #include "app/ParkFile.h"
 #include "app/ParkState.h"
+#include "coasters/QueueLayout.h"
 #include "coasters/RideSystem.h"
 #include "game/ParkTool.h"
 #include "game/PathTool.h"
@@ -171,7 +172,7 @@ void autotestGatesAndQueue(App& app, AutotestState& state) {
     }
     rides.tick(dt);
     const coasters::CoasterRuntime* rt = rides.runtime(g);
-    const bool maze = rt && rt->queue && !rt->queue->stageCapacities.empty() && rt->queue->stageCapacities.back() > 40;
+    const bool maze = rt && rt->queue && rt->queue->totalCapacity > 40;
     if (maze) {
         const glm::vec3 p = rt->queue->entrance, dir = rt->queue->entranceDirection;
         app.pathTool->placeStraight(p + 18.0f * dir + glm::vec3(3.0f, 0.0f, 0.0f), p + 0.8f * dir);
@@ -202,7 +203,7 @@ void autotestGatesAndQueue(App& app, AutotestState& state) {
     if (d) {
         queued = d->queue.size();
         std::vector<glm::vec3> line;
-        for (float s = 0.0f; s <= walkLength + 2.0f; s += 0.1f) line.push_back(guests::pointOnPolyline(d->queuePath, s));
+        for (float s = 0.0f; s <= walkLength + 2.0f; s += 0.1f) line.push_back(coasters::pointAlongPolyline(d->queuePath, s));
         const auto& records = app.park.guests.guests;
         for (size_t a = 0; a < d->queue.size(); ++a) {
             const glm::vec3 pa = records[d->queue[a]].position;
@@ -213,7 +214,7 @@ void autotestGatesAndQueue(App& app, AutotestState& state) {
                 separation = std::min(separation, planDistance(pa, records[d->queue[b]].position));
         }
     }
-    const uint64_t places = rt && rt->queue && !rt->queue->stageCapacities.empty() ? rt->queue->stageCapacities.back() : 0;
+    const uint64_t places = rt && rt->queue ? rt->queue->totalCapacity : 0;
     spdlog::info("[autotest] Zona de cola: capacidad {}, {:.0f} m, {} en cola, lejos de la línea {:.2f} m, "
                  "separación mín. {:.2f} m",
                  places, walkLength, queued, offLine, separation);

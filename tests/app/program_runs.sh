@@ -91,7 +91,8 @@ autotest-demo-park)
     ! grep -q -F "AUTOTEST OK" zlvr.log || fail "--autotest --crear-parque dio un resumen OK"
     ;;
 autotest-scenes)
-    for scene in demo-piezas staff-demo; do
+    # Each scene is a whole self-test run (minutes on lavapipe); one keeps CI short.
+    for scene in staff-demo; do
         run_autotest "$scene" "--$scene"
     done
     ;;

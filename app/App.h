@@ -160,6 +160,8 @@ public:
     void drawMotorbikeHud();
     void drawUpdateNotice();
     std::string buildDemoPark();
+    // The "--crear-parque" mode's step of each tick (frontend/DemoPark.cpp).
+    void runCreatePark();
     void runAutotestStep();
     void runInspection();
     bool autotestCheck(bool ok, const std::string& what);
@@ -272,6 +274,9 @@ public:
     uint32_t screenshotsFailed = 0;
     // Whether the last loadPark failed (openPark then keeps the old name and file).
     bool lastLoadFailed = false;
+    // The exit code of the park-creation and inspection modes: 1 when the
+    // park they work on could not be saved or loaded.
+    int32_t unattendedExitCode = 0;
     // The close-up camera of the demo scenes and the inspection, first in the
     // view priority while engaged; nothing disengages it during a run.
     std::optional<render::CameraView> closeUpView;

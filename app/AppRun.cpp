@@ -68,7 +68,7 @@ int App::run() {
         spdlog::error("El modo captura termina sin haber escrito {}", options.screenshot);
         return 1;
     }
-    if (!options.autotest) return 0;
+    if (!options.autotest) return unattendedExitCode;
     if (!options.createPark.empty())
         spdlog::error("[autotest] FALLO: el autotest no se ejecutó: --crear-parque tiene prioridad");
     const AutotestVerdict verdict =
@@ -123,14 +123,7 @@ void App::tick(double dtIn) {
     }
 
     if (!options.createPark.empty()) {
-        if (tickCount == 3) {
-            const std::string summary = buildDemoPark();
-            setParkName(uniqueParkName(parksFolderPath, options.createPark));
-            savePark();
-            spdlog::info("Parque \"{}\" creado: {}", parkName, summary);
-            spdlog::info("Guardado en {}", pathText(currentParkPath));
-        }
-        if (tickCount >= 8) window->quitRequested = true;
+        runCreatePark();
     } else if (options.autotest) {
         runAutotestStep();
     } else if (!options.inspect.empty()) {

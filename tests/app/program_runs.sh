@@ -81,6 +81,32 @@ screenshot-unwritable)
     [ "$code" -ne 0 ] || fail "terminó con 0 sin escribir la captura"
     grep -q "No se pudo guardar la captura" zlvr.log || fail "sin mensaje de captura fallida"
     ;;
+demo-park)
+    parks="$HOME/Documents/Zelvora/Parques"
+    "$exe" --crear-parque Demo >/dev/null 2>&1; code=$?
+    [ "$code" -eq 0 ] || fail "--crear-parque terminó con $code"
+    grep -q 'Parque "Demo" creado: 10 atracciones, 96 objetos, [0-9]* plantas, [0-9]* caminos y 8 empleados' zlvr.log \
+        || fail "sin la línea de parque creado"
+    grep -q "Guardado en $parks/Demo.zlvr" zlvr.log || fail "sin la línea de guardado"
+    [ -s "$parks/Demo.zlvr" ] || fail "no se escribió Demo.zlvr"
+    before=$(md5sum < "$parks/Demo.zlvr")
+    "$exe" --crear-parque "../Demo." >/dev/null 2>&1; code=$?
+    [ "$code" -eq 0 ] || fail "el segundo --crear-parque terminó con $code"
+    [ "$(md5sum < "$parks/Demo.zlvr")" = "$before" ] || fail "el segundo parque sobrescribió Demo.zlvr"
+    ls "$parks" | grep -q "^_Demo.zlvr$" || fail "el segundo parque no se llama _Demo: $(ls "$parks")"
+    "$exe" --inspect no-existe.zlvr >/dev/null 2>&1; code=$?
+    [ "$code" -eq 1 ] || fail "--inspect de un archivo que no existe terminó con $code"
+    grep -q "\[inspect\] No se pudo cargar no-existe.zlvr" zlvr.log || fail "sin el error de --inspect"
+    ! grep -q "\[inspect\] Caminos" zlvr.log || fail "--inspect informó del parque generado"
+    ;;
+demo-park-unwritable)
+    mkdir -p "$HOME/Documents"; echo x > "$HOME/Documents/Zelvora"
+    "$exe" --crear-parque Demo >/dev/null 2>&1; code=$?
+    [ "$code" -eq 1 ] || fail "terminó con $code sin poder guardar"
+    grep -q "Error al guardar el parque" zlvr.log || fail "sin el error de guardado"
+    ! grep -q "creado:" zlvr.log || fail "dice que el parque se creó"
+    ! grep -q "Guardado en" zlvr.log || fail "dice dónde se guardó"
+    ;;
 autotest)
     run_autotest autotest
     ;;

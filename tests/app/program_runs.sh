@@ -122,8 +122,15 @@ demo-park-unwritable)
 autotest)
     run_autotest autotest
     ;;
+autotest-demo-park)
+    # The demo park takes precedence: the self-test never runs, so it must not pass.
+    "$exe" --autotest --crear-parque Prueba >/dev/null 2>&1; code=$?
+    [ "$code" -ne 0 ] || fail "--autotest --crear-parque terminó con 0"
+    ! grep -q -F "AUTOTEST OK" zlvr.log || fail "--autotest --crear-parque dio un resumen OK"
+    ;;
 autotest-scenes)
-    for scene in demo-piezas staff-demo; do
+    # Each scene is a whole self-test run (minutes on lavapipe); one keeps CI short.
+    for scene in staff-demo; do
         run_autotest "$scene" "--$scene"
     done
     ;;

@@ -17,7 +17,7 @@
 #include "game/Tool.h"
 #include "guests/GuestSystem.h"
 #include "management/ManagementSystem.h"
-#include "paths/PathMeshes.h"
+#include "paths/PathGeometry.h"
 #include "paths/TerrainUnderPaths.h"
 #include "terrain/TerrainRenderer.h"
 
@@ -147,8 +147,8 @@ void App::stampPathsIntoTerrain(float dt) {
     if (park.paths.revision == lastPathsRevision && !settled) return;
     lastPathsRevision = park.paths.revision;
     if (park.paths.liveSegmentCount() >= 1) {
-        const paths::PathMeshes meshes = paths::buildPathMeshes(park.paths);
-        terrain::SampleRect rect = paths::sinkTerrainUnderPaths(park.terrain, meshes);
+        const paths::PathGeometry geometry = paths::sharedPathGeometry(park.paths);
+        terrain::SampleRect rect = paths::sinkTerrainUnderPaths(park.terrain, *geometry.meshes);
         if (!rect.empty()) {
             rect.x0 -= 1;
             rect.z0 -= 1;

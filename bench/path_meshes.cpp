@@ -1,11 +1,14 @@
 // What a new path revision costs each consumer on the CPU (one core): the
 // path meshes with their curbs, the walk surface made from them, and the
-// walk-surface queries that grass scattering and crowds make by the thousand.
+// walk-surface queries that grass scattering and crowds make by the thousand,
+// and what one path revision costs all four consumers (terrain stamping, path
+// drawing, vegetation, guests) now that they share one build.
 // The network is a park-sized lattice of junctions with gentle bends between.
 //
 //   build/bin/path_meshes [--runs N] [--side N]
 
 #include "BenchTiming.h"
+#include "paths/PathGeometry.h"
 #include "paths/PathMeshes.h"
 #include "paths/WalkSurface.h"
 
@@ -73,6 +76,16 @@ int main(int argc, char** argv) {
         }
     });
 
+    // One edit per run: alternate between the network and a copy with one node
+    // raised, so that each run is a new revision seen by all four consumers.
+    paths::PathNetwork edited = net;
+    edited.nodes[0].position.y += 0.01f;
+    int flip = 0;
+    const double sharedMs = bestOf(runs, [&] {
+        const paths::PathNetwork& now = (flip++ % 2 == 0) ? net : edited;
+        for (int consumer = 0; consumer < 4; ++consumer) (void)paths::sharedPathGeometry(now);
+    });
+
     fmt::print("Red: {} nodos, {} tramos\n", net.liveNodeCount(), net.liveSegmentCount());
     fmt::print("Mallas de caminos: {:.2f} ms ({} triángulos de superficie, {} vértices de bordillos)\n", meshMs,
                triangles, meshes.curbs.vertices.size());
@@ -81,5 +94,7 @@ int main(int argc, char** argv) {
     fmt::print("Consultas: {:.1f} ns por consulta ({:.1f} % sobre camino)\n", queryMs * 1e6 / queries,
                100.0 * hits / queries);
     fmt::print("Reconstrucción completa por consumidor: {:.2f} ms\n", meshMs + surfaceMs);
+    fmt::print("Una revisión para los cuatro consumidores (compartida): {:.2f} ms (antes 4 x {:.2f} ms)\n", sharedMs,
+               meshMs + surfaceMs);
     return 0;
 }

@@ -169,12 +169,12 @@ void GuestSystem::steer(uint32_t index, float dt) {
 
     bool onCurve = false;
     undelayedDisplayPoint(g, nullptr, &onCurve);
-    const bool surface = !walkSurface.triangles.empty();
+    const bool surface = !walkSurface->triangles.empty();
     const glm::vec3 base = g.position + glm::vec3(0.0f, 0.06f, 0.0f);
     const glm::vec3 forward(dx, 0.0f, dz);
     auto freeAt = [&](float sideways) {
         for (float a : {-3.0f, 0.0f, 3.0f})
-            if (!walkSurface.contains(base + sideAxis * sideways + forward * a, 1.0f)) return false;
+            if (!walkSurface->contains(base + sideAxis * sideways + forward * a, 1.0f)) return false;
         return true;
     };
 

@@ -9,7 +9,7 @@
 #include "buildings/PlacedObjectStore.h"
 #include "coasters/CoasterStore.h"
 #include "management/ManagementState.h"
-#include "paths/PathMeshes.h"
+#include "paths/PathGeometry.h"
 #include "paths/PathNetwork.h"
 #include "terrain/TerrainGrid.h"
 
@@ -123,7 +123,7 @@ void GuestSystem::refreshWorldCache() {
             edgeWidths[edgeKey(s.nodeA, s.nodeB)] = s.width;
         }
         cornerCuts = paths::computeCornerCuts(*paths);
-        walkSurface = paths::buildWalkSurface(paths::buildPathMeshes(*paths));
+        walkSurface = paths::sharedPathGeometry(*paths).walkSurface;
         distanceFields.clear();
         exitFieldBuilt = 0;
     }

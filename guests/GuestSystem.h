@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -231,7 +232,8 @@ public:
 
     std::vector<std::vector<uint32_t>> adjacency;
     std::vector<float> cornerCuts;
-    paths::WalkSurface walkSurface;
+    // Shared with the other users of the path geometry; never null.
+    std::shared_ptr<const paths::WalkSurface> walkSurface = std::make_shared<const paths::WalkSurface>();
     std::unordered_map<uint32_t, DistanceField> distanceFields;
     DistanceField exitField;
     uint8_t exitFieldBuilt = 0;

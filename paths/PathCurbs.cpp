@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zlvr::paths {
 
 namespace {
 
 constexpr float kMaxCurbSamples = 1 << 20;
+// A stone is a bevelled box (see render::addBox).
+constexpr size_t kStoneVertices = 96;
+constexpr size_t kStoneIndices = 132;
 
 } // namespace
 
@@ -33,6 +37,13 @@ void addCurbBox(render::MeshData& mesh, glm::vec3 p1, glm::vec3 p2, glm::vec3 in
 }
 
 void addCurbs(render::MeshData& mesh, std::span<const BorderRun> runs, const WalkSurface& surface) {
+    // The stones are found first and the mesh grown once for all of them: a
+    // big park has tens of thousands, and growing the vertex array stone by
+    // stone copied it over and over.
+    struct Stone {
+        glm::vec3 p1, p2, inward;
+    };
+    std::vector<Stone> stones;
     for (const BorderRun& run : runs) {
         const glm::vec3 a = run.start, b = run.end, n = run.inward;
         const float planLength = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z));
@@ -53,11 +64,14 @@ void addCurbs(render::MeshData& mesh, std::span<const BorderRun> runs, const Wal
                 }
             }
             if (start >= 0) {
-                addCurbBox(mesh, at(float(start) / float(count)), at(float(m) / float(count)), n);
+                stones.push_back({at(float(start) / float(count)), at(float(m) / float(count)), n});
                 start = -1;
             }
         }
     }
+    mesh.vertices.reserve(mesh.vertices.size() + stones.size() * kStoneVertices);
+    mesh.indices.reserve(mesh.indices.size() + stones.size() * kStoneIndices);
+    for (const Stone& stone : stones) addCurbBox(mesh, stone.p1, stone.p2, stone.inward);
 }
 
 } // namespace zlvr::paths

@@ -266,6 +266,11 @@ void addPathQuad(render::MeshData& mesh, glm::vec3 from, glm::vec3 to, float wid
 // [SECTION] buildPathMeshes
 
 PathMeshes buildPathMeshes(const PathNetwork& network) {
+    WalkSurface surface;
+    return buildPathMeshes(network, surface);
+}
+
+PathMeshes buildPathMeshes(const PathNetwork& network, WalkSurface& walkSurface) {
     PathMeshes meshes;
     const size_t nodeCount = network.nodes.size();
     const size_t segmentCount = network.segments.size();
@@ -399,7 +404,8 @@ PathMeshes buildPathMeshes(const PathNetwork& network) {
         }
     }
 
-    addCurbs(meshes.curbs, runs, buildWalkSurface(meshes));
+    walkSurface = buildWalkSurface(meshes);
+    addCurbs(meshes.curbs, runs, walkSurface);
     return meshes;
 }
 

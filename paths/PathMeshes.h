@@ -11,8 +11,8 @@
 // top surfaces take their plan position / 3 as texture coordinates, so the
 // textures repeat every 3 m whatever the strip's direction.
 //
-// Every consumer builds its own copy when the network's revision changes
-// (drawing, terrain stamping, vegetation, guests). Deterministic: the same
+// The consumers (drawing, terrain stamping, vegetation, guests) share one
+// build per network (paths/PathGeometry.h). Deterministic: the same
 // network gives the same meshes. Never fails; an empty network gives four
 // empty meshes. Main thread or any thread, no shared state.
 
@@ -45,7 +45,12 @@ struct BorderRun {
     glm::vec3 inward{0.0f}; // y = 0
 };
 
+struct WalkSurface;
+
 PathMeshes buildPathMeshes(const PathNetwork& network);
+// The same, also handing out the walk surface of the finished surfaces (the
+// curbs need it anyway), equal to buildWalkSurface(result).
+PathMeshes buildPathMeshes(const PathNetwork& network, WalkSurface& walkSurface);
 
 // One value per node: how far from the node a rounded bend's curve starts on
 // both segments, 0 at every other node. Taken before the trims are limited to

@@ -8,7 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SurfaceTextures.h"
 #include "engine/render/TextureToolkit.h"
-#include "paths/PathMeshes.h"
+#include "paths/PathGeometry.h"
 #include "paths/PathNetwork.h"
 
 #include <chrono>
@@ -117,7 +117,8 @@ void PathRenderer::rebuild() {
     }
     renderer->destroyMesh(curbMesh);
     curbMesh = {};
-    const PathMeshes meshes = buildPathMeshes(*network);
+    const PathGeometry geometry = sharedPathGeometry(*network);
+    const PathMeshes& meshes = *geometry.meshes;
     for (uint32_t style = 0; style < 3; ++style)
         if (!meshes.surfaces[style].indices.empty())
             styleMeshes[style] = renderer->createMesh(meshes.surfaces[style], "Caminos");

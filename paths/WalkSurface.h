@@ -4,9 +4,8 @@
 // skirts and curbs drop out), binned in 2 m cells of the plan so that a query
 // costs one hash lookup and a few triangles.
 //
-// Each user (the curbs of the path meshes, the vegetation, the guests) builds
-// and holds its own copy from the path meshes and replaces it when the path
-// network's revision changes. The surface owns copies of the triangles and
+// Built with the path meshes and shared with them (paths/PathGeometry.h)
+// whenever the path network changes. The surface owns copies of the triangles and
 // keeps no pointer to the meshes. Queries never fail.
 
 #include "paths/PathMeshes.h"

@@ -12,7 +12,7 @@
 #include "engine/render/Frustum.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureToolkit.h"
-#include "paths/PathMeshes.h"
+#include "paths/PathGeometry.h"
 #include "paths/PathNetwork.h"
 #include "terrain/TerrainGrid.h"
 #include "terrain/TerrainMaterials.h"
@@ -188,7 +188,7 @@ void VegetationRenderer::refreshGrassCache() {
         cachedFootprintHash = footprintHash;
         cachedGrassDensity = grassDensity;
     }
-    if (pathsChanged) walkSurface = paths::buildWalkSurface(paths::buildPathMeshes(paths));
+    if (pathsChanged) walkSurface = *paths::sharedPathGeometry(paths).walkSurface;
     cachedPathRevision = paths.revision;
     cachedObjectRevision = objects.revision;
 }

@@ -70,9 +70,17 @@ struct ByteReader {
         const uint64_t count = readU64();
         if (count > kMaxArrayCount) throw std::runtime_error(kArrayTooLargeMessage);
         if (count > recordsLeft(sizeof(T))) throw std::runtime_error(kIncompleteDataMessage);
-        std::vector<T> out(static_cast<size_t>(count));
-        if (count != 0) std::memcpy(out.data(), data + position, count * sizeof(T));
+        const uint8_t* from = data + position;
         position += count * sizeof(T);
+        // Where the elements happen to be aligned (the terrain arrays of a
+        // park file are) they are copied straight in, without first zeroing
+        // megabytes that are overwritten at once.
+        if (reinterpret_cast<uintptr_t>(from) % alignof(T) == 0) {
+            const T* first = reinterpret_cast<const T*>(from);
+            return std::vector<T>(first, first + count);
+        }
+        std::vector<T> out(static_cast<size_t>(count));
+        if (count != 0) std::memcpy(out.data(), from, count * sizeof(T));
         return out;
     }
 
@@ -110,9 +118,9 @@ inline void appendFloat(std::vector<uint8_t>& out, float v) { appendValue(out, v
 
 inline void appendBytes(std::vector<uint8_t>& out, const void* bytes, size_t count) {
     if (count == 0) return;
-    const size_t at = out.size();
-    out.resize(at + count);
-    std::memcpy(out.data() + at, bytes, count);
+    // insert copies straight into the new room (resize would zero it first).
+    const auto* from = static_cast<const uint8_t*>(bytes);
+    out.insert(out.end(), from, from + count);
 }
 
 // u64 length, then the bytes: what ByteReader::readString reads back.

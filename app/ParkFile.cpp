@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace zlvr {
@@ -99,6 +100,17 @@ void readModelSection(ByteReader& reader, ParkState& park) {
     for (uint32_t i = 0; i < count; ++i) park.modelFiles.push_back(reader.readString());
 }
 
+// One per thread, made on the first save and kept: making one allocates and
+// clears its tables every time.
+ZSTD_CCtx* compressionContext() {
+    struct Owner {
+        ZSTD_CCtx* context = ZSTD_createCCtx();
+        ~Owner() { ZSTD_freeCCtx(context); }
+    };
+    thread_local Owner owner;
+    return owner.context;
+}
+
 uint64_t loadU64(const uint8_t* p) {
     uint64_t v;
     std::memcpy(&v, p, 8);
@@ -113,8 +125,11 @@ uint32_t loadU32(const uint8_t* p) {
 
 // [SECTION] Reading: header and body
 
-// Validates the header and returns the decompressed chunk stream.
-std::vector<uint8_t> readBody(std::span<const uint8_t> bytes) {
+// Validates the header and returns the decompressed chunk stream, held in a
+// buffer this thread keeps between loads (valid until its next call): the
+// stream is megabytes, and fresh memory costs far more to touch than memory
+// already in use.
+std::span<const uint8_t> readBody(std::span<const uint8_t> bytes) {
     static constexpr char kMagic[4] = {'Z', 'L', 'V', 'R'};
     for (size_t i = 0; i < 4; ++i) {
         if (bytes.size() <= i) throw std::runtime_error(kIncompleteDataMessage);
@@ -138,10 +153,11 @@ std::vector<uint8_t> readBody(std::span<const uint8_t> bytes) {
     if (declared == ZSTD_CONTENTSIZE_UNKNOWN ? rawSize > packedSize * kMaxExpansion : declared != rawSize)
         throw std::runtime_error(kDamagedBody);
 
-    std::vector<uint8_t> body(static_cast<size_t>(rawSize));
-    const size_t got = ZSTD_decompress(body.data(), body.size(), frame, static_cast<size_t>(packedSize));
+    thread_local std::vector<uint8_t> body;
+    if (body.size() < rawSize) body.resize(static_cast<size_t>(rawSize));
+    const size_t got = ZSTD_decompress(body.data(), static_cast<size_t>(rawSize), frame, static_cast<size_t>(packedSize));
     if (ZSTD_isError(got) || got != rawSize) throw std::runtime_error(kDamagedBody);
-    return body;
+    return {body.data(), static_cast<size_t>(rawSize)};
 }
 
 // [SECTION] Reading: chunk walk
@@ -167,7 +183,7 @@ void readChunk(uint32_t tag, ByteReader& reader, ParkState& park, bool& sawTerra
     }
 }
 
-void walkChunks(const std::vector<uint8_t>& body, ParkState& park, bool& sawTerrain) {
+void walkChunks(std::span<const uint8_t> body, ParkState& park, bool& sawTerrain) {
     uint64_t offset = 0;
     const uint64_t end = body.size();
     while (offset < end) {
@@ -197,10 +213,19 @@ void appendChunk(std::vector<uint8_t>& stream, std::string_view tag, std::span<c
 
 // [SECTION] Writing
 
-std::vector<uint8_t> serializePark(const ParkState& park) {
+namespace {
+
+// The whole file image of `park` in a buffer kept by this thread, valid until
+// its next call.
+std::span<const uint8_t> packPark(const ParkState& park) {
     // Sections append straight to the stream; each chunk's length is filled
     // in once its payload is written, so the terrain is copied only once.
-    std::vector<uint8_t> stream;
+    // The chunk stream and the packed frame live in buffers kept between
+    // saves: both are megabytes, and fresh memory costs far more to touch
+    // than memory already in use.
+    thread_local std::vector<uint8_t> stream;
+    thread_local std::vector<uint8_t> image;
+    stream.clear();
     stream.reserve(park.terrain.heights.size() * sizeof(float) + park.terrain.splat.size() + 65536);
     auto chunk = [&](std::string_view tag, auto&& write) {
         appendChunk(stream, tag, {});
@@ -220,23 +245,33 @@ std::vector<uint8_t> serializePark(const ParkState& park) {
     chunk("MGMT", [&](auto& out) { management::writeManagementSection(park.management, out); });
     chunk("MODL", [&](auto& out) { writeModelSection(park, out); });
 
-    std::vector<uint8_t> file(kParkFileHeaderBytes + ZSTD_compressBound(stream.size()));
-    const size_t packed = ZSTD_compress(file.data() + kParkFileHeaderBytes, file.size() - kParkFileHeaderBytes,
-                                        stream.data(), stream.size(), kParkCompressionLevel);
+    // The frame is packed in place behind the header. The compression
+    // context is kept between saves too; with the same level it gives the
+    // same frame as a fresh one.
+    const size_t bound = ZSTD_compressBound(stream.size());
+    if (image.size() < kParkFileHeaderBytes + bound) image.resize(kParkFileHeaderBytes + bound);
+    const size_t packed = ZSTD_compressCCtx(compressionContext(), image.data() + kParkFileHeaderBytes, bound,
+                                            stream.data(), stream.size(), kParkCompressionLevel);
     if (ZSTD_isError(packed))
         throw std::runtime_error(fmt::format("Error comprimiendo el parque: {}", ZSTD_getErrorName(packed)));
-    file.resize(kParkFileHeaderBytes + packed);
-    std::memcpy(file.data(), "ZLVR", 4);
     const uint32_t version = kParkFileVersion;
     const uint64_t rawSize = stream.size(), packedSize = packed;
-    std::memcpy(file.data() + 4, &version, 4);
-    std::memcpy(file.data() + 8, &rawSize, 8);
-    std::memcpy(file.data() + 16, &packedSize, 8);
-    return file;
+    std::memcpy(image.data(), "ZLVR", 4);
+    std::memcpy(image.data() + 4, &version, 4);
+    std::memcpy(image.data() + 8, &rawSize, 8);
+    std::memcpy(image.data() + 16, &packedSize, 8);
+    return {image.data(), static_cast<size_t>(kParkFileHeaderBytes + packed)};
+}
+
+} // namespace
+
+std::vector<uint8_t> serializePark(const ParkState& park) {
+    const std::span<const uint8_t> image = packPark(park);
+    return {image.begin(), image.end()};
 }
 
 void deserializePark(ParkState& live, std::span<const uint8_t> bytes) {
-    const std::vector<uint8_t> body = readBody(bytes);
+    const std::span<const uint8_t> body = readBody(bytes);
     ParkState read(1, 1.0f);
     bool sawTerrain = false;
     walkChunks(body, read, sawTerrain);
@@ -246,8 +281,7 @@ void deserializePark(ParkState& live, std::span<const uint8_t> bytes) {
 }
 
 void saveParkFile(const ParkState& park, const std::filesystem::path& path) {
-    const std::vector<uint8_t> bytes = serializePark(park);
-    writeFile(path, bytes);
+    writeFile(path, packPark(park));
 }
 
 void loadParkFile(ParkState& live, const std::filesystem::path& path) {

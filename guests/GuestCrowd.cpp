@@ -17,6 +17,22 @@ namespace {
 
 int32_t cellCoord(float v) { return std::clamp(int32_t(v * 0.5f), 0, kCrowdGridSide - 1); }
 
+// True when every point a cell can hold lies farther than the steering
+// reach (1.8 m) from (x, z). The border cells also hold everything beyond
+// the grid, so they reach out without end. Rounding is monotonic, so an
+// entry's distance computed the steering's way is never below this one:
+// skipping the cell skips only entries the steering would pass over.
+bool cellOutOfReach(int32_t row, int32_t column, float x, float z) {
+    const auto gap = [](int32_t cell, float v) {
+        const float lo = float(2 * cell), hi = float(2 * cell + 2);
+        if (cell > 0 && v < lo) return lo - v;
+        if (cell < kCrowdGridSide - 1 && v > hi) return v - hi;
+        return 0.0f;
+    };
+    const float gx = gap(column, x), gz = gap(row, z);
+    return gx * gx + gz * gz > 3.24f;
+}
+
 } // namespace
 
 // [SECTION] Crowd grid
@@ -64,6 +80,14 @@ void GuestSystem::updateCrowd(float dt) {
         }
         push(e);
     }
+    if (crowdCellRange.empty()) crowdCellRange.resize(size_t(kCrowdGridSide) * kCrowdGridSide);
+    crowdByCell.clear();
+    for (const uint32_t cell : touchedCells) {
+        const uint32_t begin = uint32_t(crowdByCell.size());
+        for (int32_t e = crowdCells[cell]; e >= 0; e = crowdEntries[size_t(e)].next)
+            crowdByCell.push_back(crowdEntries[size_t(e)]);
+        crowdCellRange[cell] = {begin, uint32_t(crowdByCell.size())};
+    }
     for (uint32_t k = 0; k < crowdEntries.size(); ++k)
         if (crowdEntries[k].walking) steer(k, dt);
 }
@@ -110,9 +134,11 @@ void GuestSystem::steer(uint32_t index, float dt) {
     int taken = 0;
     for (int32_t r = std::max(0, cz - 1); r <= std::min(kCrowdGridSide - 1, cz + 1) && taken < 10; ++r) {
         for (int32_t c = std::max(0, cx - 1); c <= std::min(kCrowdGridSide - 1, cx + 1) && taken < 10; ++c) {
-            for (int32_t e = crowdCells[size_t(r * kCrowdGridSide + c)]; e >= 0 && taken < 10;
-                 e = crowdEntries[size_t(e)].next) {
-                const CrowdEntry& o = crowdEntries[size_t(e)];
+            const size_t cell = size_t(r * kCrowdGridSide + c);
+            if (crowdCells[cell] < 0 || cellOutOfReach(r, c, self.x, self.z)) continue;
+            const auto [begin, end] = crowdCellRange[cell];
+            for (uint32_t e = begin; e < end && taken < 10; ++e) {
+                const CrowdEntry& o = crowdByCell[e];
                 if (o.guest == self.guest) continue;
                 const float ox = o.x - self.x, oz = o.z - self.z;
                 const float b2 = ox * ox + oz * oz;

@@ -218,6 +218,12 @@ public:
     WalkerRecord walker;
     std::vector<int32_t> crowdCells;
     std::vector<uint32_t> touchedCells;
+    // The entries again, each cell's in one run in the order of its list, so
+    // that the steering reads its neighbours from contiguous memory instead of
+    // chasing list links through a dense crowd. The range [begin, end) of a
+    // cell is valid while crowdCells holds an entry for it.
+    std::vector<CrowdEntry> crowdByCell;
+    std::vector<std::array<uint32_t, 2>> crowdCellRange;
     // Edge key (larger node in the high half) -> width, and -> guests per m2.
     std::unordered_map<uint64_t, float> edgeWidths;
     std::unordered_map<uint64_t, float> edgeTraffic;

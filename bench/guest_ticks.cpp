@@ -1,9 +1,10 @@
 // What one fixed tick of the guest simulation costs with a full park: a
 // lattice of paths with shops and bins, filled with guests through the gate,
-// then timed tick by tick (one core). Prints the mean and worst tick and the
-// share of the 16.7 ms frame budget.
+// then timed tick by tick (one core). For each crowd size prints the mean and
+// worst tick, the share of the 16.7 ms frame budget and the cost per guest,
+// which should stay flat as the crowd grows.
 //
-//   build/bin/guest_ticks [--runs N] [--guests N]
+//   build/bin/guest_ticks [--runs N] [--guests N[,N...]]   (500,1000,2000,5000 by default)
 
 #include "BenchTiming.h"
 
@@ -20,15 +21,18 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace zlvr;
 
-int main(int argc, char** argv) {
-    const int runs = bench::runsOption(argc, argv, 600);
-    int guestCount = 3000;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--guests") == 0) guestCount = std::max(1, std::atoi(argv[i + 1]));
+namespace {
 
+struct Figures {
+    uint32_t inPark = 0;
+    double mean = 0.0, worst = 0.0;
+};
+
+Figures measure(int guestCount, int runs) {
     guests::GuestPopulation population;
     paths::PathNetwork net;
     buildings::PlacedObjectStore objects;
@@ -62,17 +66,41 @@ int main(int argc, char** argv) {
     for (int i = 0; i < guestCount; ++i) system.spawnGuest();
     for (int i = 0; i < 600; ++i) system.update(1.0f / 60.0f); // let them spread out
 
-    double total = 0.0, worst = 0.0;
+    Figures f;
+    double total = 0.0;
     for (int r = 0; r < runs; ++r) {
         const auto start = std::chrono::steady_clock::now();
         system.update(1.0f / 60.0f);
         const double ms = bench::msSince(start);
         total += ms;
-        worst = std::max(worst, ms);
+        f.worst = std::max(f.worst, ms);
     }
-    const double mean = total / runs;
-    fmt::print("guests in park: {}\n", system.guestsInPark);
-    fmt::print("tick: mean {:.3f} ms, worst {:.3f} ms over {} ticks\n", mean, worst, runs);
-    fmt::print("share of a 60 Hz frame: {:.1f} %\n", mean / (1000.0 / 60.0) * 100.0);
+    f.mean = total / runs;
+    f.inPark = system.guestsInPark;
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = bench::runsOption(argc, argv, 600);
+    std::vector<int> counts = {500, 1000, 2000, 5000};
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--guests") == 0) {
+            counts.clear();
+            for (const char* p = argv[i + 1]; *p;) {
+                counts.push_back(std::max(1, std::atoi(p)));
+                while (*p && *p != ',') ++p;
+                if (*p == ',') ++p;
+            }
+        }
+
+    fmt::print("{:>8} {:>8} {:>12} {:>12} {:>10} {:>14}\n", "guests", "in park", "mean ms", "worst ms",
+               "frame %", "us per guest");
+    for (const int count : counts) {
+        const Figures f = measure(count, runs);
+        fmt::print("{:>8} {:>8} {:>12.3f} {:>12.3f} {:>10.1f} {:>14.3f}\n", count, f.inPark, f.mean, f.worst,
+                   f.mean / (1000.0 / 60.0) * 100.0, f.mean * 1000.0 / std::max(1u, f.inPark));
+    }
     return 0;
 }

@@ -161,7 +161,7 @@ App::App(const AppOptions& opts) : options(opts) {
     pathTool->accessPoints = [this] { return rideSystem->gatePoints(); };
     parkTool->rideAlong = [this](uint64_t ride) { enterRideView(ride); };
     parkTool->lookAt = [this](glm::vec3 target, float distance) {
-        if (walker.active || rideCamera->active) return;
+        if (walker.active || rideCamera->riding()) return;
         orbitCamera.lookAt(target, distance);
     };
 

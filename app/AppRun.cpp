@@ -48,7 +48,11 @@ int App::run() {
         }
 
         const int steps = takeFixedSteps(accumulator, dt, parkTool->speed, step, maxTicksPerFrame);
-        for (int i = 0; i < steps; ++i) tick(step);
+        runFrameTicks(steps, accumulator, step, [this] {
+            screenshotRequested = false;
+            tick(step);
+            return screenshotRequested;
+        });
 
         if (!render(accumulator / step)) preciseSleep(1.0 / 30.0);
         profiler.add("Esperar GPU", device->stats().cpuWaitMs);
@@ -65,16 +69,11 @@ int App::run() {
         return 1;
     }
     if (!options.autotest) return unattendedExitCode;
-
-    const char* check = "sin errores de validación de Vulkan";
-    if (device->stats().validationErrors != 0) {
-        ++autotestFailures;
-        spdlog::error("[autotest] FALLO: {}", check);
-    } else {
-        spdlog::info("[autotest] OK: {}", check);
-    }
-    spdlog::info("AUTOTEST {} ({} fallos)", autotestFailures > 0 ? "FALLIDO" : "OK", autotestFailures);
-    return autotestFailures > 0 ? 2 : 0;
+    if (!options.createPark.empty())
+        spdlog::error("[autotest] FALLO: el autotest no se ejecutó: --crear-parque tiene prioridad");
+    const AutotestVerdict verdict =
+        finishAutotest(autotestRecord, scheduledChecks(options), tickCount, device->stats().validationErrors);
+    return logAutotestVerdict(verdict);
 }
 
 // [SECTION] Tick
@@ -95,16 +94,14 @@ void App::tick(double dtIn) {
     {
         ScopedTimer timer(&profiler, "Sim: atracciones");
         rideSystem->dispatchAllowed = park.guests.parkOpen || options.autotest;
-        rideSystem->rideAlong = rideCamera->active && rideCamera->current.present
-                                    ? std::optional<uint64_t>(rideCamera->current.ride)
-                                    : std::nullopt;
+        rideSystem->rideAlong = rideCamera->ride;
         rideSystem->tick(dt);
     }
     {
         ScopedTimer timer(&profiler, "Sim: visitantes");
         updateWalkObstacles();
         guestSystem->occupancy = &occupancy;
-        if (walker.active && !rideCamera->active)
+        if (walker.active && !rideCamera->riding())
             guestSystem->walker = {walker.feet, 1, walker.bodyYaw, walker.moving};
         else
             guestSystem->walker = {};
@@ -168,7 +165,7 @@ void App::stampPathsIntoTerrain(float dt) {
 
 void App::updateAmbientAudio(float dt) {
     const render::CameraView view = activeView();
-    ambientAudio->onRideSpeed = rideCamera->active ? rideCamera->currentSpeed() : 0.0f;
+    ambientAudio->onRideSpeed = rideCamera->riding() ? rideCamera->currentSpeed() : 0.0f;
     const float extent = park.terrain.extent();
     const glm::vec3 eye = view.eye;
     const bool inside = eye.x >= 0 && eye.x <= extent && eye.z >= 0 && eye.z <= extent;
@@ -180,7 +177,7 @@ void App::returnToMenu() {
     backToMenuDialogOpen = 0;
     parksWindowOpen = 0;
     settingsOpen = 0;
-    if (rideCamera->active) {
+    if (rideCamera->riding()) {
         rideCamera->leave();
         if (boardedOnFoot) resumeWalking();
     }

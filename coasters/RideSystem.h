@@ -9,6 +9,7 @@
 
 #include "coasters/CoasterStore.h"
 #include "coasters/FlatRide.h"
+#include "coasters/Motorbike.h"
 #include "coasters/QueueLayout.h"
 #include "coasters/SlideState.h"
 #include "coasters/TrackPath.h"
@@ -46,15 +47,6 @@ glm::mat4 poseToMatrix(const TrackFrame& frame);
 struct RideGates {
     glm::vec3 entrance{0.0f}, entranceDir{0.0f}, exit{0.0f}, exitDir{0.0f};
     bool valid = false;
-};
-
-// The motorbike of a motorbike circuit (only the fields read outside the rides).
-struct BikeState {
-    uint8_t mode = 0;      // 0 on the course, 1 in the air, 2 fallen
-    float speed = 0.0f;    // m/s along the course
-    float height = 0.0f;   // metres above the course while in the air
-    uint32_t crashes = 0;
-    uint32_t laps = 0;
 };
 
 // One 2-D segment of a ride's ground footprint, world metres.
@@ -148,11 +140,6 @@ struct QueuePreviewCache {
     QueueSettings settings;
 };
 
-struct BikeInput {
-    float throttle = 0.0f, steer = 0.0f, nosePitch = 0.0f;
-    uint8_t jump = 0;
-};
-
 class RideSystem {
 public:
     RideSystem(render::Renderer& renderer, CoasterStore& store, terrain::TerrainGrid& terrain);
@@ -193,13 +180,22 @@ public:
     std::optional<SeatPose> flatRideSeatPose(uint64_t ride, float t, uint32_t seat) const;
     void setRiders(uint64_t ride, std::vector<std::vector<uint32_t>> lists);
 
-    // [SECTION] Motorbike circuit: nobody can ride it yet.
-    std::optional<uint64_t> nearestIdleBike(glm::vec3 point, float radius) const { return std::nullopt; }
-    std::string startBikeRide(uint64_t ride) { return "Esto no es un circuito de motos"; }
-    void driveBike(uint64_t ride, const BikeInput& input, float dt) {}
-    std::optional<render::CameraView> bikeChaseCamera(uint64_t ride) const { return std::nullopt; }
-    std::optional<glm::vec3> bikePosition(uint64_t ride) const { return std::nullopt; }
-    void stopBikeRide(uint64_t ride) {}
+    // [SECTION] Motorbike circuit (RideBikes.cpp)
+    // The player's bike. A ride counts when it is a live motorbike circuit
+    // whose path has at least 2 samples; otherwise the calls do nothing or
+    // return nothing.
+    // The ride whose idle bike is horizontally nearest to the point, strictly
+    // within `radius` and less than 4 m above or below it.
+    std::optional<uint64_t> nearestIdleBike(glm::vec3 point, float radius) const;
+    // Gets on: empty on success, else the refusal to show; a refusal leaves
+    // the bike as it was.
+    std::string startBikeRide(uint64_t ride);
+    // One frame of the player's driving; the tick leaves a ridden bike alone.
+    void driveBike(uint64_t ride, const BikeInput& input, float dt);
+    std::optional<render::CameraView> bikeChaseCamera(uint64_t ride) const;
+    std::optional<glm::vec3> bikePosition(uint64_t ride) const;
+    // Gets off; the bike rolls on under the tick with no input.
+    void stopBikeRide(uint64_t ride);
 
     // [SECTION] Drawing (coasters/render/RideDrawing.cpp and neighbours)
     // Queues every live ride for this frame; `alpha` (0..1) is the fraction

@@ -256,7 +256,10 @@ void RideSystem::drawMotorbikeRide(const Coaster& C, const CoasterRuntime& R) {
     const glm::mat4 M = R.bike.transform(R.path);
     drawIfSet(*renderer, bikeMeshes[0], M, material(ridePalette(C.mainColor), 0.25f, 0.3f));
     drawIfSet(*renderer, bikeMeshes[1], M, kChassis);
-    for (glm::vec3 offset : {glm::vec3(0.0f, 0.36f, -0.72f), glm::vec3(0.0f, 0.36f, 0.62f)})
+    // The suspension lowers the bike by its compression; the wheels stay on
+    // the course instead of sinking into it with the body.
+    const float wheelY = 0.36f + R.bike.compression;
+    for (glm::vec3 offset : {glm::vec3(0.0f, wheelY, -0.72f), glm::vec3(0.0f, wheelY, 0.62f)})
         drawIfSet(*renderer, bikeMeshes[2], bikeWheelMatrix(M, offset, R.bike.odometer), kWheels);
 
     if (R.bike.mode == BikeState::Crashed) {

@@ -451,15 +451,19 @@ TEST(RideDrawing, TheBikeStandsWhereItsStateSaysAndAFallenRiderLiesBesideIt) {
     CoasterRuntime& R = *p.rides.runtime(i);
     R.bike.reset(12.0f);
     R.bike.odometer = 3.0f;
+    R.bike.compression = 0.2f;
     p.draw();
     const glm::mat4 M = R.bike.transform(R.path);
     ASSERT_TRUE(p.singleOf(p.rides.bikeMeshes[0]));
     EXPECT_EQ(p.singleOf(p.rides.bikeMeshes[0])->model, M);
+    // The compressed suspension lowers the body, not the wheels.
     std::vector<glm::mat4> wheels;
     for (const render::SingleDraw& d : p.gpu.renderer->singleDraws)
         if (d.mesh == p.rides.bikeMeshes[2]) wheels.push_back(d.model);
-    EXPECT_EQ(wheels, (std::vector<glm::mat4>{bikeWheelMatrix(M, {0, 0.36f, -0.72f}, 3.0f),
-                                               bikeWheelMatrix(M, {0, 0.36f, 0.62f}, 3.0f)}));
+    EXPECT_EQ(wheels, (std::vector<glm::mat4>{bikeWheelMatrix(M, {0, 0.56f, -0.72f}, 3.0f),
+                                               bikeWheelMatrix(M, {0, 0.56f, 0.62f}, 3.0f)}));
+    const TrackFrame at = R.path.frameAt(12.0f);
+    EXPECT_NEAR(glm::dot(glm::vec3(wheels[0][3]) - at.position, at.up), 0.36f, 1e-4f) << "on the course";
     EXPECT_TRUE(p.singleOf(p.rides.bikeMeshes[5])) << "helmet";
     EXPECT_FALSE(p.singleOf(p.rides.swimmerMesh));
 

@@ -253,9 +253,8 @@ void RideSystem::drawMotorbikeRide(const Coaster& C, const CoasterRuntime& R) {
     drawIfSet(*renderer, R.motoFinishMesh, glm::mat4(1.0f), kFinish);
     if (R.path.samples.size() < 2) return;
 
-    // The bike stands at the start of the course until it is simulated.
-    const float distance = 0.0f, odometer = 0.0f;
-    const glm::mat4 M = poseToMatrix(R.path.frameAt(distance));
+    const float distance = R.bike.distance, odometer = R.bike.odometer;
+    const glm::mat4 M = R.bike.transform(R.path);
     drawIfSet(*renderer, bikeMeshes[0], M, material(ridePalette(C.mainColor), 0.25f, 0.3f));
     drawIfSet(*renderer, bikeMeshes[1], M, kChassis);
     for (glm::vec3 offset : {glm::vec3(0.0f, 0.36f, -0.72f), glm::vec3(0.0f, 0.36f, 0.62f)})

@@ -94,6 +94,18 @@ demo-park)
     [ "$code" -eq 0 ] || fail "el segundo --crear-parque terminó con $code"
     [ "$(md5sum < "$parks/Demo.zlvr")" = "$before" ] || fail "el segundo parque sobrescribió Demo.zlvr"
     ls "$parks" | grep -q "^_Demo.zlvr$" || fail "el segundo parque no se llama _Demo: $(ls "$parks")"
+    # The report on the saved park, with a close-up picture of a guest.
+    "$exe" --inspect Demo.zlvr --ride-time 20 --inspect-face --look 512 630 5 --screenshot face.png \
+        >/dev/null 2>&1; code=$?
+    [ "$code" -eq 0 ] || fail "--inspect Demo.zlvr terminó con $code"
+    for text in "[inspect] Atracción 0 'El Dragón de Acero': tipo 0" "[inspect] Atracción 4 'Tobogán Cascada': tipo 1" \
+                "[inspect] Visitantes en cola:" "[inspect] Caminos: " "[inspect]   tramo " "[inspect] Acceso de '" \
+                "[inspect] 'El Dragón de Acero': a bordo" "[inspect] Puerta en (512,648) [Entrada y salida]" \
+                "[inspect] Aglomeración en ("; do
+        grep -q -F -- "$text" zlvr.log || fail "falta en el informe: $text"
+    done
+    grep -q "cerrada 1, estación (560.0," zlvr.log || fail "la montaña rusa no está cerrada"
+    [ -s face.png ] || fail "no se escribió face.png"
     "$exe" --inspect no-existe.zlvr >/dev/null 2>&1; code=$?
     [ "$code" -eq 1 ] || fail "--inspect de un archivo que no existe terminó con $code"
     grep -q "\[inspect\] No se pudo cargar no-existe.zlvr" zlvr.log || fail "sin el error de --inspect"

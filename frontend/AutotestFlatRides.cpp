@@ -52,8 +52,7 @@ constexpr size_t kWheel = 1, kCups = 2, kShip = 3;
 bool rideInFirstPerson(App& app, uint64_t ride) {
     app.enterRideView(ride);
     coasters::RideCamera& camera = *app.rideCamera;
-    // update() only succeeds while the camera sits on a ride.
-    bool ok = camera.update(1.0f, float(app.step));
+    bool ok = camera.riding() && camera.update(1.0f, float(app.step));
     const glm::vec3 eye = camera.view.eye;
     const coasters::Coaster* record = app.park.coasters.find(ride);
     ok = ok && record && std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z) &&

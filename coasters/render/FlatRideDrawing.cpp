@@ -253,18 +253,19 @@ void RideSystem::drawMotorbikeRide(const Coaster& C, const CoasterRuntime& R) {
     drawIfSet(*renderer, R.motoFinishMesh, glm::mat4(1.0f), kFinish);
     if (R.path.samples.size() < 2) return;
 
-    // The bike stands at the start of the course until it is simulated.
-    const float distance = 0.0f, odometer = 0.0f;
-    const glm::mat4 M = poseToMatrix(R.path.frameAt(distance));
+    const glm::mat4 M = R.bike.transform(R.path);
     drawIfSet(*renderer, bikeMeshes[0], M, material(ridePalette(C.mainColor), 0.25f, 0.3f));
     drawIfSet(*renderer, bikeMeshes[1], M, kChassis);
-    for (glm::vec3 offset : {glm::vec3(0.0f, 0.36f, -0.72f), glm::vec3(0.0f, 0.36f, 0.62f)})
-        drawIfSet(*renderer, bikeMeshes[2], bikeWheelMatrix(M, offset, odometer), kWheels);
+    // The suspension lowers the bike by its compression; the wheels stay on
+    // the course instead of sinking into it with the body.
+    const float wheelY = 0.36f + R.bike.compression;
+    for (glm::vec3 offset : {glm::vec3(0.0f, wheelY, -0.72f), glm::vec3(0.0f, wheelY, 0.62f)})
+        drawIfSet(*renderer, bikeMeshes[2], bikeWheelMatrix(M, offset, R.bike.odometer), kWheels);
 
-    if (R.bike.mode == 2) {
+    if (R.bike.mode == BikeState::Crashed) {
         // The rider lies beside the fallen bike.
         if (!swimmerMesh) return;
-        const TrackFrame F = R.path.frameAt(distance);
+        const TrackFrame F = R.path.frameAt(R.bike.distance);
         const glm::vec3 origin = glm::vec3(M[3]) + 0.8f * F.right + 0.25f * F.up;
         const glm::mat4 lying = glm::scale(
             glm::rotate(glm::translate(glm::mat4(1.0f), origin), glm::half_pi<float>(), F.forward), glm::vec3(0.85f));

@@ -1,5 +1,6 @@
 #include "coasters/RideSystem.h"
 
+#include "engine/render/Renderer.h"
 #include "support/RidePark.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,32 @@ TEST(RideBikes, TheChaseCameraSitsBehindAndAboveTheBike) {
     const glm::vec3 look = glm::normalize(pitched.target - pitched.eye);
     EXPECT_GT(look.y, 0.0f);
     EXPECT_LT(std::asin(look.y), 0.3f);
+}
+
+TEST(RideBikes, TheBikeIsDrawnWhereItIsWithTheRiderOnItOrLyingBesideIt) {
+    test::RidePark p;
+    const uint64_t i = p.add(circuitAt({40, 5, 60}));
+    ASSERT_EQ(p.rides.startBikeRide(i), "");
+    for (int k = 0; k < 60; ++k) p.rides.driveBike(i, fullThrottle(), kRideTick);
+    const CoasterRuntime& R = *p.rides.runtime(i);
+    ASSERT_GT(R.bike.distance, 5.0f);
+
+    auto drawnAt = [&](render::MeshHandle mesh) -> std::optional<glm::mat4> {
+        for (const render::SingleDraw& d : p.gpu.renderer->singleDraws)
+            if (d.mesh == mesh) return d.model;
+        return std::nullopt;
+    };
+    p.gpu.renderer->singleDraws.clear();
+    p.rides.draw(1.0f);
+    const glm::mat4 M = R.bike.transform(R.path);
+    EXPECT_EQ(drawnAt(p.rides.bikeMeshes[0]), M) << "bodywork";
+    EXPECT_EQ(drawnAt(p.rides.bikeMeshes[3]), M) << "rider";
+
+    p.rides.runtime(i)->bike.mode = BikeState::Crashed;
+    p.gpu.renderer->singleDraws.clear();
+    p.rides.draw(1.0f);
+    EXPECT_EQ(drawnAt(p.rides.bikeMeshes[0]), R.bike.transform(R.path));
+    EXPECT_FALSE(drawnAt(p.rides.bikeMeshes[3])) << "the rider lies beside the bike instead";
 }
 
 } // namespace

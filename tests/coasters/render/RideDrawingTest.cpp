@@ -444,5 +444,39 @@ TEST(RideDrawing, MotorbikeWheelsRollAlongTheBike) {
     EXPECT_LT(glm::distance(rolled, hub + 0.36f * glm::vec3(bike[2])), 1e-5f);
 }
 
+TEST(RideDrawing, TheBikeStandsWhereItsStateSaysAndAFallenRiderLiesBesideIt) {
+    DrawPark p;
+    const uint64_t i = p.store.add(ofKind(ovalAt({40, 0, 60}), MotorbikeCircuit));
+    p.run(0.1f);
+    CoasterRuntime& R = *p.rides.runtime(i);
+    R.bike.reset(12.0f);
+    R.bike.odometer = 3.0f;
+    R.bike.compression = 0.2f;
+    p.draw();
+    const glm::mat4 M = R.bike.transform(R.path);
+    ASSERT_TRUE(p.singleOf(p.rides.bikeMeshes[0]));
+    EXPECT_EQ(p.singleOf(p.rides.bikeMeshes[0])->model, M);
+    // The compressed suspension lowers the body, not the wheels.
+    std::vector<glm::mat4> wheels;
+    for (const render::SingleDraw& d : p.gpu.renderer->singleDraws)
+        if (d.mesh == p.rides.bikeMeshes[2]) wheels.push_back(d.model);
+    EXPECT_EQ(wheels, (std::vector<glm::mat4>{bikeWheelMatrix(M, {0, 0.56f, -0.72f}, 3.0f),
+                                               bikeWheelMatrix(M, {0, 0.56f, 0.62f}, 3.0f)}));
+    const TrackFrame at = R.path.frameAt(12.0f);
+    EXPECT_NEAR(glm::dot(glm::vec3(wheels[0][3]) - at.position, at.up), 0.36f, 1e-4f) << "on the course";
+    EXPECT_TRUE(p.singleOf(p.rides.bikeMeshes[5])) << "helmet";
+    EXPECT_FALSE(p.singleOf(p.rides.swimmerMesh));
+
+    R.bike.mode = BikeState::Crashed;
+    p.draw();
+    EXPECT_FALSE(p.singleOf(p.rides.bikeMeshes[3]) || p.singleOf(p.rides.bikeMeshes[4]) ||
+                 p.singleOf(p.rides.bikeMeshes[5]));
+    ASSERT_TRUE(p.singleOf(p.rides.swimmerMesh)) << "the rider lies on the ground";
+    const TrackFrame F = R.path.frameAt(R.bike.distance);
+    const glm::vec3 beside =
+        glm::vec3(p.singleOf(p.rides.swimmerMesh)->model[3]) - glm::vec3(p.singleOf(p.rides.bikeMeshes[0])->model[3]);
+    EXPECT_NEAR(glm::dot(beside, F.right), 0.8f, 1e-4f);
+}
+
 } // namespace
 } // namespace zlvr::coasters

@@ -45,7 +45,8 @@ Kept& kept() {
 
 PathGeometry buildPathGeometry(const PathNetwork& network) {
     auto surface = std::make_shared<WalkSurface>();
-    auto meshes = std::make_shared<const PathMeshes>(buildPathMeshes(network, *surface));
+    // Not const itself: sharedPathGeometry may rebuild it in place later.
+    auto meshes = std::make_shared<PathMeshes>(buildPathMeshes(network, *surface));
     return {std::move(meshes), std::move(surface)};
 }
 
@@ -54,7 +55,17 @@ PathGeometry sharedPathGeometry(const PathNetwork& network) {
     const std::lock_guard<std::mutex> guard(k.lock);
     if (k.geometry.meshes && sameNodes(k.nodes, network.nodes) && sameSegments(k.segments, network.segments))
         return k.geometry;
-    k.geometry = buildPathGeometry(network);
+    // The kept meshes are rebuilt in place when nobody holds them any more
+    // (the drawing uploads them and the stamping is done with them by now).
+    if (k.geometry.meshes && k.geometry.meshes.use_count() == 1) {
+        auto meshes = std::const_pointer_cast<PathMeshes>(std::move(k.geometry.meshes));
+        auto surface = std::make_shared<WalkSurface>();
+        k.geometry = {};
+        rebuildPathMeshes(network, *meshes, *surface);
+        k.geometry = {std::move(meshes), std::move(surface)};
+    } else {
+        k.geometry = buildPathGeometry(network);
+    }
     k.nodes = network.nodes;
     k.segments = network.segments;
     return k.geometry;

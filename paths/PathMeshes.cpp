@@ -272,6 +272,17 @@ PathMeshes buildPathMeshes(const PathNetwork& network) {
 
 PathMeshes buildPathMeshes(const PathNetwork& network, WalkSurface& walkSurface) {
     PathMeshes meshes;
+    rebuildPathMeshes(network, meshes, walkSurface);
+    return meshes;
+}
+
+void rebuildPathMeshes(const PathNetwork& network, PathMeshes& meshes, WalkSurface& walkSurface) {
+    for (render::MeshData& mesh : meshes.surfaces) {
+        mesh.vertices.clear();
+        mesh.indices.clear();
+    }
+    meshes.curbs.vertices.clear();
+    meshes.curbs.indices.clear();
     const size_t nodeCount = network.nodes.size();
     const size_t segmentCount = network.segments.size();
 
@@ -406,7 +417,6 @@ PathMeshes buildPathMeshes(const PathNetwork& network, WalkSurface& walkSurface)
 
     walkSurface = buildWalkSurface(meshes);
     addCurbs(meshes.curbs, runs, walkSurface);
-    return meshes;
 }
 
 // [SECTION] Corner cuts for the guests

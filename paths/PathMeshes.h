@@ -51,6 +51,10 @@ PathMeshes buildPathMeshes(const PathNetwork& network);
 // The same, also handing out the walk surface of the finished surfaces (the
 // curbs need it anyway), equal to buildWalkSurface(result).
 PathMeshes buildPathMeshes(const PathNetwork& network, WalkSurface& walkSurface);
+// The same into `meshes`, whose contents are replaced but whose memory is
+// used again: a big park's meshes are tens of megabytes, and fresh memory
+// costs far more to fill than memory already in use.
+void rebuildPathMeshes(const PathNetwork& network, PathMeshes& meshes, WalkSurface& walkSurface);
 
 // One value per node: how far from the node a rounded bend's curve starts on
 // both segments, 0 at every other node. Taken before the trims are limited to

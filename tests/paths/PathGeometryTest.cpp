@@ -59,6 +59,7 @@ TEST(PathGeometry, SharedBuildEqualsAFreshOneAndFollowsEveryEdit) {
     expectEqualsFreshBuild(moved, net);
     net.segments[3].width = 2.0f;
     expectEqualsFreshBuild(sharedPathGeometry(net), net);
+    // Nobody holds that build any more, so this one is made in its memory.
     net.removeSegment(7);
     expectEqualsFreshBuild(sharedPathGeometry(net), net);
 

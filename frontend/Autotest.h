@@ -173,7 +173,8 @@ void autotestSceneFlume(App& app, AutotestState& state);         // tick 32, aft
 void autotestSceneTailEarly(App& app, AutotestState& state);
 // ...after them (queue close-up, the tick-40 shots)...
 void autotestSceneTailLate(App& app, AutotestState& state);
-// ...and after the motorbike riding (the tick-45 shot).
+// ...and after the motorbike riding (the tick-45 shot; back to the orbit
+// camera at tick 48).
 void autotestSceneBikeShot(App& app, AutotestState& state);
 
 } // namespace zlvr

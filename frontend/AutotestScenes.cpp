@@ -362,6 +362,9 @@ void autotestSceneTailLate(App& app, AutotestState& state) {
 
 void autotestSceneBikeShot(App& app, AutotestState&) {
     if (app.tickCount == 45 && app.options.bikeDemo && app.onBike) shot(app);
+    // Getting off the motorbike leaves the player on foot; the tick-420
+    // picture is of the park from the orbit pose ("--look"), not the walker's.
+    if (app.tickCount == 48 && app.walker.active) app.stopWalking();
 }
 
 } // namespace zlvr

@@ -84,11 +84,12 @@ std::optional<uint64_t> lastFlatRide(const App& app, int32_t type) {
 
 namespace {
 
-// The pose of tick 20: "--look" when given, else over the shops.
+// The pose of tick 20: "--look" when given (held as target x, distance,
+// target z), else over the shops.
 void parkPose(App& app) {
     const AppOptions& o = app.options;
     if (o.look)
-        pose(app, glm::vec3(o.look->x, 0.0f, o.look->y), o.yaw, o.pitch, o.look->z);
+        pose(app, glm::vec3(o.look->x, 0.0f, o.look->z), o.yaw, o.pitch, o.look->y);
     else
         pose(app, glm::vec3(560, 0, 640), 200.0f, 32.0f, 75.0f);
 }
@@ -118,7 +119,7 @@ void autotestScenePose(App& app, AutotestState& state) {
     }
     if (o.look) {
         app.setActiveTool(nullptr);
-        pose(app, glm::vec3(o.look->x, 0.0f, o.look->y), o.yaw, o.pitch, o.look->z);
+        pose(app, glm::vec3(o.look->x, 0.0f, o.look->z), o.yaw, o.pitch, o.look->y);
     }
     if (o.coasterEditor) shot(app);
 }

@@ -120,6 +120,7 @@ void App::runAutotestStep() {
 #undef ZLVR_BLOCK
 
     if (tickCount == 420 && !options.screenshot.empty()) {
+        autotestSceneFinalPose(*this);
         takeScreenshot(std::filesystem::path(options.screenshot));
         options.screenshot.clear();
     }

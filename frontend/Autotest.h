@@ -173,7 +173,11 @@ void autotestSceneFlume(App& app, AutotestState& state);         // tick 32, aft
 void autotestSceneTailEarly(App& app, AutotestState& state);
 // ...after them (queue close-up, the tick-40 shots)...
 void autotestSceneTailLate(App& app, AutotestState& state);
-// ...and after the motorbike riding (the tick-45 shot).
+// ...and after the motorbike riding (the tick-45 shot; back to the orbit
+// camera at tick 48).
 void autotestSceneBikeShot(App& app, AutotestState& state);
+// Puts back the orbit pose of tick 20 ("--look" or the default) for the
+// tick-420 picture.
+void autotestSceneFinalPose(App& app);
 
 } // namespace zlvr

@@ -82,6 +82,20 @@ std::optional<uint64_t> lastFlatRide(const App& app, int32_t type) {
 
 // [SECTION] Scheduled scenes (ticks 20 to 32)
 
+namespace {
+
+// The pose of tick 20: "--look" when given (held as target x, distance,
+// target z), else over the shops.
+void parkPose(App& app) {
+    const AppOptions& o = app.options;
+    if (o.look)
+        pose(app, glm::vec3(o.look->x, 0.0f, o.look->z), o.yaw, o.pitch, o.look->y);
+    else
+        pose(app, glm::vec3(560, 0, 640), 200.0f, 32.0f, 75.0f);
+}
+
+} // namespace
+
 void autotestScenePose(App& app, AutotestState& state) {
     (void)state;
     const AppOptions& o = app.options;
@@ -105,7 +119,7 @@ void autotestScenePose(App& app, AutotestState& state) {
     }
     if (o.look) {
         app.setActiveTool(nullptr);
-        pose(app, glm::vec3(o.look->x, 0.0f, o.look->y), o.yaw, o.pitch, o.look->z);
+        pose(app, glm::vec3(o.look->x, 0.0f, o.look->z), o.yaw, o.pitch, o.look->y);
     }
     if (o.coasterEditor) shot(app);
 }
@@ -362,6 +376,15 @@ void autotestSceneTailLate(App& app, AutotestState& state) {
 
 void autotestSceneBikeShot(App& app, AutotestState&) {
     if (app.tickCount == 45 && app.options.bikeDemo && app.onBike) shot(app);
+    // Getting off the motorbike leaves the player on foot; the tick-420
+    // picture is of the park from the orbit pose ("--look"), not the walker's.
+    if (app.tickCount == 48 && app.walker.active) app.stopWalking();
+}
+
+void autotestSceneFinalPose(App& app) {
+    // Walking and getting off rides move the orbit camera after tick 20; the
+    // park picture is taken from the pose tick 20 set.
+    parkPose(app);
 }
 
 } // namespace zlvr

@@ -24,15 +24,6 @@ namespace zlvr::coasters {
 
 namespace {
 
-render::Material material(glm::vec3 colour, float metallic, float roughness, glm::vec3 emissive = glm::vec3(0.0f)) {
-    render::Material m;
-    m.colour = glm::vec4(colour, 1.0f);
-    m.metallic = metallic;
-    m.roughness = roughness;
-    m.emissive = emissive;
-    return m;
-}
-
 void drawIfSet(render::Renderer& r, render::MeshHandle mesh, const glm::mat4& model, const render::Material& m) {
     if (mesh) r.drawMesh(mesh, model, m);
 }
@@ -50,18 +41,18 @@ struct FlatLook {
     render::Material details, seatDetails;
 };
 const FlatLook kFlatLooks[kFlatRideTypeCount] = {
-    {material({1.0f, 0.72f, 0.3f}, 1.0f, 0.3f), material({0.35f, 0.05f, 0.05f}, 0.0f, 0.6f)},
-    {material({0.85f, 0.86f, 0.88f}, 0.5f, 0.4f), material({0.7f, 0.7f, 0.72f}, 0.8f, 0.35f)},
-    {material({0.42f, 0.26f, 0.14f}, 0.0f, 0.8f), material({0.9f, 0.85f, 0.75f}, 0.0f, 0.6f)},
-    {material({0.9f, 0.88f, 0.82f}, 0.0f, 0.3f), material({0.28f, 0.1f, 0.16f}, 0.0f, 0.6f)},
-    {material({0.95f, 0.8f, 0.35f}, 0.9f, 0.35f), material({0.72f, 0.74f, 0.78f}, 0.85f, 0.35f)},
-    {material({0.8f, 0.82f, 0.86f}, 0.7f, 0.4f), material({0.72f, 0.74f, 0.78f}, 0.85f, 0.35f)},
-    {material({0.22f, 0.23f, 0.26f}, 0.6f, 0.45f), material({0.12f, 0.12f, 0.14f}, 0.0f, 0.9f)},
+    {rideMaterial({1.0f, 0.72f, 0.3f}, 1.0f, 0.3f), rideMaterial({0.35f, 0.05f, 0.05f}, 0.0f, 0.6f)},
+    {rideMaterial({0.85f, 0.86f, 0.88f}, 0.5f, 0.4f), rideMaterial({0.7f, 0.7f, 0.72f}, 0.8f, 0.35f)},
+    {rideMaterial({0.42f, 0.26f, 0.14f}, 0.0f, 0.8f), rideMaterial({0.9f, 0.85f, 0.75f}, 0.0f, 0.6f)},
+    {rideMaterial({0.9f, 0.88f, 0.82f}, 0.0f, 0.3f), rideMaterial({0.28f, 0.1f, 0.16f}, 0.0f, 0.6f)},
+    {rideMaterial({0.95f, 0.8f, 0.35f}, 0.9f, 0.35f), rideMaterial({0.72f, 0.74f, 0.78f}, 0.85f, 0.35f)},
+    {rideMaterial({0.8f, 0.82f, 0.86f}, 0.7f, 0.4f), rideMaterial({0.72f, 0.74f, 0.78f}, 0.85f, 0.35f)},
+    {rideMaterial({0.22f, 0.23f, 0.26f}, 0.6f, 0.45f), rideMaterial({0.12f, 0.12f, 0.14f}, 0.0f, 0.9f)},
 };
-const render::Material kFlatBase = material({0.62f, 0.58f, 0.52f}, 0.0f, 0.85f);
-const render::Material kBulbsLit = material({1.0f, 0.9f, 0.6f}, 0.0f, 0.3f, {6.0f, 4.6f, 2.4f});
-const render::Material kBulbsOff = material({0.5f, 0.48f, 0.42f}, 0.0f, 0.3f);
-const render::Material kFlatSeat = material(glm::vec3(1.0f), 0.05f, 0.35f);
+const render::Material kFlatBase = rideMaterial({0.62f, 0.58f, 0.52f}, 0.0f, 0.85f);
+const render::Material kBulbsLit = rideMaterial({1.0f, 0.9f, 0.6f}, 0.0f, 0.3f, {6.0f, 4.6f, 2.4f});
+const render::Material kBulbsOff = rideMaterial({0.5f, 0.48f, 0.42f}, 0.0f, 0.3f);
+const render::Material kFlatSeat = rideMaterial(glm::vec3(1.0f), 0.05f, 0.35f);
 
 } // namespace
 
@@ -84,8 +75,8 @@ void RideSystem::drawFlatRide(uint64_t ride, const Coaster& C, const CoasterRunt
     const std::array<render::MeshHandle, 7>& parts = flatRideMeshes[t];
 
     drawIfSet(*renderer, parts[0], base, kFlatBase);
-    drawIfSet(*renderer, parts[1], base, material(ridePalette(C.supportColor), 0.4f, 0.45f));
-    drawIfSet(*renderer, parts[2], rotor, material(ridePalette(C.mainColor), 0.1f, 0.35f));
+    drawIfSet(*renderer, parts[1], base, rideMaterial(ridePalette(C.supportColor), 0.4f, 0.45f));
+    drawIfSet(*renderer, parts[2], rotor, rideMaterial(ridePalette(C.mainColor), 0.1f, 0.35f));
     drawIfSet(*renderer, parts[3], rotor, kFlatLooks[t].details);
     drawIfSet(*renderer, parts[4], rotor, R.running ? kBulbsLit : kBulbsOff);
 
@@ -117,12 +108,12 @@ void RideSystem::drawFlatRide(uint64_t ride, const Coaster& C, const CoasterRunt
 
 namespace {
 
-const render::Material kBoatBelt = material({0.06f, 0.06f, 0.06f}, 0.0f, 0.7f);
-const render::Material kBoatStation = material({0.5f, 0.38f, 0.25f}, 0.0f, 0.85f);
-const render::Material kBoatWood = material({0.62f, 0.45f, 0.28f}, 0.0f, 0.75f);
-const render::Material kBoatSeats = material({0.3f, 0.14f, 0.11f}, 0.0f, 0.55f);
-const render::Material kBoatFittings = material({0.38f, 0.39f, 0.41f}, 1.0f, 0.42f);
-const render::Material kBoatHull = material(glm::vec3(1.0f), 0.0f, 0.78f);
+const render::Material kBoatBelt = rideMaterial({0.06f, 0.06f, 0.06f}, 0.0f, 0.7f);
+const render::Material kBoatStation = rideMaterial({0.5f, 0.38f, 0.25f}, 0.0f, 0.85f);
+const render::Material kBoatWood = rideMaterial({0.62f, 0.45f, 0.28f}, 0.0f, 0.75f);
+const render::Material kBoatSeats = rideMaterial({0.3f, 0.14f, 0.11f}, 0.0f, 0.55f);
+const render::Material kBoatFittings = rideMaterial({0.38f, 0.39f, 0.41f}, 1.0f, 0.42f);
+const render::Material kBoatHull = rideMaterial(glm::vec3(1.0f), 0.0f, 0.78f);
 constexpr glm::vec3 kSpray(0.85f, 0.93f, 0.97f);
 
 glm::mat4 scaledColumns(glm::mat4 m, float x, float y, float z) {
@@ -135,11 +126,11 @@ glm::mat4 scaledColumns(glm::mat4 m, float x, float y, float z) {
 } // namespace
 
 void RideSystem::drawBoatRide(uint64_t ride, const Coaster& C, const CoasterRuntime& R, float alpha) {
-    render::Material channel = material(1.35f * ridePalette(C.mainColor), 0.0f, 0.8f);
+    render::Material channel = rideMaterial(1.35f * ridePalette(C.mainColor), 0.0f, 0.8f);
     channel.colourTexture = woodTexture;
     channel.surfaceTexture = woodSurfaceTexture;
     drawIfSet(*renderer, R.boatChannelMesh, glm::mat4(1.0f), channel);
-    drawIfSet(*renderer, R.channelSupportsMesh, glm::mat4(1.0f), material(ridePalette(C.supportColor), 0.3f, 0.5f));
+    drawIfSet(*renderer, R.channelSupportsMesh, glm::mat4(1.0f), rideMaterial(ridePalette(C.supportColor), 0.3f, 0.5f));
     drawIfSet(*renderer, R.boatBeltMesh, glm::mat4(1.0f), kBoatBelt);
     drawIfSet(*renderer, R.boatStationMesh, glm::mat4(1.0f), kBoatStation);
     if (water && R.boatWaterMesh)
@@ -222,13 +213,13 @@ void RideSystem::drawBoatRide(uint64_t ride, const Coaster& C, const CoasterRunt
 
 namespace {
 
-const render::Material kBumps = material({0.78f, 0.74f, 0.7f}, 0.0f, 1.0f);
-const render::Material kFinish = material({0.92f, 0.92f, 0.9f}, 0.0f, 0.6f);
-const render::Material kChassis = material({0.4f, 0.41f, 0.43f}, 1.0f, 0.35f);
-const render::Material kWheels = material({0.07f, 0.07f, 0.08f}, 0.0f, 0.95f);
-const render::Material kSuit = material({0.88f, 0.34f, 0.12f}, 0.0f, 0.75f);
-const render::Material kHands = material({0.78f, 0.6f, 0.48f}, 0.0f, 0.85f);
-const render::Material kHelmet = material({0.95f, 0.95f, 0.96f}, 0.0f, 0.18f);
+const render::Material kBumps = rideMaterial({0.78f, 0.74f, 0.7f}, 0.0f, 1.0f);
+const render::Material kFinish = rideMaterial({0.92f, 0.92f, 0.9f}, 0.0f, 0.6f);
+const render::Material kChassis = rideMaterial({0.4f, 0.41f, 0.43f}, 1.0f, 0.35f);
+const render::Material kWheels = rideMaterial({0.07f, 0.07f, 0.08f}, 0.0f, 0.95f);
+const render::Material kSuit = rideMaterial({0.88f, 0.34f, 0.12f}, 0.0f, 0.75f);
+const render::Material kHands = rideMaterial({0.78f, 0.6f, 0.48f}, 0.0f, 0.85f);
+const render::Material kHelmet = rideMaterial({0.95f, 0.95f, 0.96f}, 0.0f, 0.18f);
 constexpr float kWheelRadius = 0.36f;
 
 } // namespace
@@ -242,7 +233,7 @@ glm::mat4 bikeWheelMatrix(const glm::mat4& bike, glm::vec3 offset, float odomete
 }
 
 void RideSystem::drawMotorbikeRide(const Coaster& C, const CoasterRuntime& R) {
-    render::Material course = material({1.05f, 1.0f, 0.95f}, 0.0f, 0.97f);
+    render::Material course = rideMaterial({1.05f, 1.0f, 0.95f}, 0.0f, 0.97f);
     course.colourTexture = dirtTexture;
     course.surfaceTexture = dirtSurfaceTexture;
     render::Material bumps = kBumps;
@@ -254,7 +245,7 @@ void RideSystem::drawMotorbikeRide(const Coaster& C, const CoasterRuntime& R) {
     if (R.path.samples.size() < 2) return;
 
     const glm::mat4 M = R.bike.transform(R.path);
-    drawIfSet(*renderer, bikeMeshes[0], M, material(ridePalette(C.mainColor), 0.25f, 0.3f));
+    drawIfSet(*renderer, bikeMeshes[0], M, rideMaterial(ridePalette(C.mainColor), 0.25f, 0.3f));
     drawIfSet(*renderer, bikeMeshes[1], M, kChassis);
     // The suspension lowers the bike by its compression; the wheels stay on
     // the course instead of sinking into it with the body.

@@ -12,33 +12,24 @@ namespace zlvr::coasters {
 
 namespace {
 
-render::Material material(glm::vec3 colour, float metallic, float roughness, glm::vec3 emissive = glm::vec3(0.0f)) {
-    render::Material m;
-    m.colour = glm::vec4(colour, 1.0f);
-    m.metallic = metallic;
-    m.roughness = roughness;
-    m.emissive = emissive;
-    return m;
-}
+const render::Material kArch = rideMaterial({0.25f, 0.25f, 0.27f}, 0.6f, 0.4f);
+const render::Material kEntranceSign = rideMaterial({0.15f, 0.75f, 0.25f}, 0.0f, 0.5f, {0.1f, 0.9f, 0.2f});
+const render::Material kExitSign = rideMaterial({0.9f, 0.3f, 0.12f}, 0.0f, 0.5f, {0.9f, 0.25f, 0.05f});
 
-const render::Material kArch = material({0.25f, 0.25f, 0.27f}, 0.6f, 0.4f);
-const render::Material kEntranceSign = material({0.15f, 0.75f, 0.25f}, 0.0f, 0.5f, {0.1f, 0.9f, 0.2f});
-const render::Material kExitSign = material({0.9f, 0.3f, 0.12f}, 0.0f, 0.5f, {0.9f, 0.25f, 0.05f});
-
-const render::Material kQueueFloor = material({0.58f, 0.55f, 0.5f}, 0.0f, 0.9f);
-const render::Material kGlass = material({0.55f, 0.75f, 0.8f}, 0.3f, 0.08f);
-const render::Material kQueueEntrance = material({0.15f, 0.75f, 0.25f}, 0.0f, 0.7f, {0.1f, 0.9f, 0.2f});
-const render::Material kBelt = material({0.1f, 0.25f, 0.75f}, 0.0f, 0.6f);
-const render::Material kBeltPost = material({0.8f, 0.8f, 0.82f}, 1.0f, 0.25f);
+const render::Material kQueueFloor = rideMaterial({0.58f, 0.55f, 0.5f}, 0.0f, 0.9f);
+const render::Material kGlass = rideMaterial({0.55f, 0.75f, 0.8f}, 0.3f, 0.08f);
+const render::Material kQueueEntrance = rideMaterial({0.15f, 0.75f, 0.25f}, 0.0f, 0.7f, {0.1f, 0.9f, 0.2f});
+const render::Material kBelt = rideMaterial({0.1f, 0.25f, 0.75f}, 0.0f, 0.6f);
+const render::Material kBeltPost = rideMaterial({0.8f, 0.8f, 0.82f}, 1.0f, 0.25f);
 
 // Posts and fences by fence style: metal, wood, posts with cord.
 struct FenceLook {
     render::Material posts, fences;
 };
 const FenceLook kFenceLooks[3] = {
-    {material({0.62f, 0.64f, 0.66f}, 0.9f, 0.35f), material({0.62f, 0.64f, 0.66f}, 0.9f, 0.35f)},
-    {material({0.45f, 0.3f, 0.17f}, 0.0f, 0.85f), material({0.45f, 0.3f, 0.17f}, 0.0f, 0.85f)},
-    {material({0.85f, 0.65f, 0.25f}, 1.0f, 0.3f), material({0.55f, 0.08f, 0.1f}, 0.0f, 0.8f)},
+    {rideMaterial({0.62f, 0.64f, 0.66f}, 0.9f, 0.35f), rideMaterial({0.62f, 0.64f, 0.66f}, 0.9f, 0.35f)},
+    {rideMaterial({0.45f, 0.3f, 0.17f}, 0.0f, 0.85f), rideMaterial({0.45f, 0.3f, 0.17f}, 0.0f, 0.85f)},
+    {rideMaterial({0.85f, 0.65f, 0.25f}, 1.0f, 0.3f), rideMaterial({0.55f, 0.08f, 0.1f}, 0.0f, 0.8f)},
 };
 
 void drawIfSet(render::Renderer& r, render::MeshHandle mesh, const render::Material& m) {
@@ -100,9 +91,9 @@ void RideSystem::drawQueues() {
         drawIfSet(*renderer, R.queueFloorMesh, kQueueFloor);
         drawIfSet(*renderer, R.queuePostsMesh, look.posts);
         drawIfSet(*renderer, R.queueFencesMesh, look.fences);
-        drawIfSet(*renderer, R.queueBoothsMesh, material(main, 0.0f, 0.5f));
+        drawIfSet(*renderer, R.queueBoothsMesh, rideMaterial(main, 0.0f, 0.5f));
         drawIfSet(*renderer, R.queueGlassMesh, kGlass);
-        drawIfSet(*renderer, R.queueAwningMesh, material(0.75f * main + 0.25f, 0.0f, 0.8f));
+        drawIfSet(*renderer, R.queueAwningMesh, rideMaterial(0.75f * main + 0.25f, 0.0f, 0.8f));
         drawIfSet(*renderer, R.queueEntranceMesh, kQueueEntrance);
         // Belts close off the rows beyond the open stage.
         belts.clear();

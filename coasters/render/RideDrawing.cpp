@@ -25,6 +25,15 @@ namespace zlvr::coasters {
 
 // [SECTION] Shared rules
 
+render::Material rideMaterial(glm::vec3 colour, float metallic, float roughness, glm::vec3 emissive) {
+    render::Material m;
+    m.colour = glm::vec4(colour, 1.0f);
+    m.metallic = metallic;
+    m.roughness = roughness;
+    m.emissive = emissive;
+    return m;
+}
+
 glm::vec3 ridePalette(uint32_t index) { return buildings::colourPalette[index % 10]; }
 
 float blendedHeadDistance(float previous, float current, float length, float alpha) {
@@ -40,25 +49,17 @@ bool seatHidden(const std::optional<SeatRecord>& hidden, uint64_t ride, uint64_t
 
 namespace {
 
-render::Material material(glm::vec3 colour, float metallic, float roughness) {
-    render::Material m;
-    m.colour = glm::vec4(colour, 1.0f);
-    m.metallic = metallic;
-    m.roughness = roughness;
-    return m;
-}
-
-const render::Material kTies = material({0.35f, 0.35f, 0.37f}, 1.0f, 0.4f);
-const render::Material kChain = material({0.05f, 0.05f, 0.05f}, 0.8f, 0.6f);
-const render::Material kStationDeck = material({0.55f, 0.5f, 0.45f}, 0.0f, 0.8f);
-const render::Material kGrates = material({0.35f, 0.35f, 0.37f}, 1.0f, 0.4f);
-const render::Material kSlideTower = material({0.75f, 0.72f, 0.66f}, 0.0f, 0.7f);
-const render::Material kCarBody = material(glm::vec3(1.0f), 0.2f, 0.3f);
-const render::Material kCarSeats = material({0.06f, 0.06f, 0.07f}, 0.0f, 0.7f);
-const render::Material kCarMetal = material({0.6f, 0.6f, 0.62f}, 1.0f, 0.3f);
-const render::Material kCarTrims = material({0.92f, 0.92f, 0.9f}, 0.5f, 0.25f);
-const render::Material kSwimmerRing = material(glm::vec3(1.0f), 0.0f, 0.35f);
-const render::Material kSwimmerBody = material(glm::vec3(1.0f), 0.0f, 0.6f);
+const render::Material kTies = rideMaterial({0.35f, 0.35f, 0.37f}, 1.0f, 0.4f);
+const render::Material kChain = rideMaterial({0.05f, 0.05f, 0.05f}, 0.8f, 0.6f);
+const render::Material kStationDeck = rideMaterial({0.55f, 0.5f, 0.45f}, 0.0f, 0.8f);
+const render::Material kGrates = rideMaterial({0.35f, 0.35f, 0.37f}, 1.0f, 0.4f);
+const render::Material kSlideTower = rideMaterial({0.75f, 0.72f, 0.66f}, 0.0f, 0.7f);
+const render::Material kCarBody = rideMaterial(glm::vec3(1.0f), 0.2f, 0.3f);
+const render::Material kCarSeats = rideMaterial({0.06f, 0.06f, 0.07f}, 0.0f, 0.7f);
+const render::Material kCarMetal = rideMaterial({0.6f, 0.6f, 0.62f}, 1.0f, 0.3f);
+const render::Material kCarTrims = rideMaterial({0.92f, 0.92f, 0.9f}, 0.5f, 0.25f);
+const render::Material kSwimmerRing = rideMaterial(glm::vec3(1.0f), 0.0f, 0.35f);
+const render::Material kSwimmerBody = rideMaterial(glm::vec3(1.0f), 0.0f, 0.6f);
 
 constexpr glm::vec4 kWhite(1.0f);
 
@@ -121,10 +122,10 @@ namespace {
 void drawCoaster(RideSystem& rs, uint64_t i, const Coaster& C, const CoasterRuntime& R, float alpha,
                  FrameLists& lists) {
     render::Renderer& r = *rs.renderer;
-    drawIfSet(r, R.railsMesh, material(ridePalette(C.mainColor), 0.6f, 0.35f));
+    drawIfSet(r, R.railsMesh, rideMaterial(ridePalette(C.mainColor), 0.6f, 0.35f));
     drawIfSet(r, R.tiesMesh, kTies);
     drawIfSet(r, R.chainMesh, kChain);
-    drawIfSet(r, R.trackSupportsMesh, material(ridePalette(C.supportColor), 0.3f, 0.5f));
+    drawIfSet(r, R.trackSupportsMesh, rideMaterial(ridePalette(C.supportColor), 0.3f, 0.5f));
     drawIfSet(r, R.stationDeckMesh, kStationDeck);
     drawIfSet(r, R.stationStairsMesh, kStationDeck);
     drawIfSet(r, R.stationGratesMesh, kGrates);
@@ -162,8 +163,8 @@ void drawCoaster(RideSystem& rs, uint64_t i, const Coaster& C, const CoasterRunt
 
 void drawSlide(RideSystem& rs, const Coaster& C, const CoasterRuntime& R, FrameLists& lists) {
     render::Renderer& r = *rs.renderer;
-    drawIfSet(r, R.slideChannelMesh, material(ridePalette(C.mainColor), 0.0f, 0.2f));
-    drawIfSet(r, R.channelSupportsMesh, material(ridePalette(C.supportColor), 0.3f, 0.5f));
+    drawIfSet(r, R.slideChannelMesh, rideMaterial(ridePalette(C.mainColor), 0.0f, 0.2f));
+    drawIfSet(r, R.channelSupportsMesh, rideMaterial(ridePalette(C.supportColor), 0.3f, 0.5f));
     drawIfSet(r, R.slideTowerMesh, kSlideTower);
     if (rs.water && R.slideWaterMesh)
         rs.water->submit(R.slideWaterMesh, glm::mat4(1.0f), water::kFlowingWater, {1.0f, 1.0f}, 2.0f,

@@ -21,6 +21,9 @@ namespace zlvr::coasters {
 // at 256.
 glm::vec3 ridePalette(uint32_t index);
 
+// A plain opaque material of the ride drawing.
+render::Material rideMaterial(glm::vec3 colour, float metallic, float roughness, glm::vec3 emissive = glm::vec3(0.0f));
+
 // The tint the hovered ride is drawn with.
 inline constexpr glm::vec3 kHoverTint{1.0f, 0.82f, 0.25f};
 

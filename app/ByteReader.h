@@ -70,17 +70,9 @@ struct ByteReader {
         const uint64_t count = readU64();
         if (count > kMaxArrayCount) throw std::runtime_error(kArrayTooLargeMessage);
         if (count > recordsLeft(sizeof(T))) throw std::runtime_error(kIncompleteDataMessage);
-        const uint8_t* from = data + position;
-        position += count * sizeof(T);
-        // Where the elements happen to be aligned (the terrain arrays of a
-        // park file are) they are copied straight in, without first zeroing
-        // megabytes that are overwritten at once.
-        if (reinterpret_cast<uintptr_t>(from) % alignof(T) == 0) {
-            const T* first = reinterpret_cast<const T*>(from);
-            return std::vector<T>(first, first + count);
-        }
         std::vector<T> out(static_cast<size_t>(count));
-        if (count != 0) std::memcpy(out.data(), from, count * sizeof(T));
+        if (count != 0) std::memcpy(out.data(), data + position, count * sizeof(T));
+        position += count * sizeof(T);
         return out;
     }
 

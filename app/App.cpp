@@ -26,6 +26,7 @@
 #include "game/WaterTool.h"
 #include "guests/GuestSystem.h"
 #include "guests/render/ParkMarkerRenderer.h"
+#include "guests/render/SeatedPassenger.h"
 #include "management/ManagementSystem.h"
 #include "paths/PathRenderer.h"
 #include "terrain/TerrainGeneration.h"
@@ -99,6 +100,8 @@ App::App(const AppOptions& opts) : options(opts) {
     waterMeshes = std::make_unique<water::WaterMeshes>(*renderer, *waterRenderer, park.water);
     rideSystem = std::make_unique<coasters::RideSystem>(*renderer, park.coasters, park.terrain);
     rideSystem->setWaterRenderer(waterRenderer.get());
+    // The rides draw their own seated passengers from the people's part meshes.
+    if (!rideSystem->passengerMeshes[0]) rideSystem->passengerMeshes = guests::uploadPassengerMeshes(*renderer);
     rideCamera = std::make_unique<coasters::RideCamera>(*rideSystem, park.coasters);
     guestSystem = std::make_unique<guests::GuestSystem>(park.guests, park.paths, park.objects, pieces, park.coasters,
                                                         park.terrain,

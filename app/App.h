@@ -26,6 +26,8 @@
 #include "engine/render/CameraView.h"
 #include "engine/render/RenderSettings.h"
 #include "environment/NightLights.h"
+#include "frontend/Autotest.h"
+#include "frontend/AutotestRecord.h"
 #include "game/UndoHistory.h"
 #include "guests/RideRuntimeInfo.h"
 #include "guests/render/GuestRenderer.h"
@@ -158,9 +160,17 @@ public:
     void drawMotorbikeHud();
     void drawUpdateNotice();
     std::string buildDemoPark();
+    // The "--crear-parque" mode's step of each tick (frontend/DemoPark.cpp).
+    void runCreatePark();
     void runAutotestStep();
     void runInspection();
     bool autotestCheck(bool ok, const std::string& what);
+    // True once the ride's upkeep record is no longer broken (or the index is
+    // out of range): what the self-test waits on after a breakdown.
+    std::function<bool()> rideRepairedCondition(uint64_t ride) const;
+    // Remembers the orbit pose for the next step, leaves no tool active, sets
+    // the pose (degrees) and takes the one "--screenshot" picture of the run.
+    void screenshotFromPose(glm::vec3 target, float yawDeg, float pitchDeg, float distance);
 
     // --- state, in construction order -------------------------------------
     uint8_t boardingArmed = 0;
@@ -187,8 +197,6 @@ public:
     coasters::RideRef hoveredRide;
     int32_t hoveredObject = -1;
     AppOptions options;
-    uint32_t autotestFailures = 0;
-    glm::vec3 autotestOrigin{512.0f, 0.0f, 512.0f};
     std::unique_ptr<Window> window;
     std::unique_ptr<rhi::Device> device;
     std::unique_ptr<render::Renderer> renderer;
@@ -266,9 +274,18 @@ public:
     uint32_t screenshotsFailed = 0;
     // Whether the last loadPark failed (openPark then keeps the old name and file).
     bool lastLoadFailed = false;
-    // The inspection mode's close-up camera, first in the view priority.
-    render::CameraView inspectionView;
-    uint8_t inspectionViewActive = 0;
+    // The exit code of the park-creation and inspection modes: 1 when the
+    // park they work on could not be saved or loaded.
+    int32_t unattendedExitCode = 0;
+    // The close-up camera of the demo scenes and the inspection, first in the
+    // view priority while engaged; nothing disengages it during a run.
+    std::optional<render::CameraView> closeUpView;
+    // Set by takeScreenshot; the run loop runs no further tick in a frame
+    // once a tick asked for a picture (see ticksToRun).
+    bool screenshotRequested = false;
+    // The self-test's checks and the state its blocks hand each other.
+    AutotestRecord autotestRecord;
+    AutotestState autotest;
 
 private:
     void handleShortcuts();

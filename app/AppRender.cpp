@@ -113,7 +113,7 @@ bool App::render(double alpha) {
         rideSystem->setRiders(d.rideIndex, std::move(cars));
     }
     rideSystem->hiddenSeat = rideCamera->active ? rideCamera->seat() : std::nullopt;
-    rideSystem->recordPassengers = guestRenderer->charactersLoaded;
+    rideSystem->recordPassengers = guestRenderer->hasCharacterModels();
     rideSystem->draw(float(alpha));
 
     section.reset();
@@ -124,15 +124,16 @@ bool App::render(double alpha) {
         guests::StaffFigure me;
         me.position = walker.feet;
         me.yaw = walker.bodyYaw;
-        me.walkPhase = walker.walkPhase;
+        me.animPhase = walker.walkPhase;
         me.moving = walker.moving;
-        me.shirt = {0.9f, 0.08f, 0.5f};
-        me.trousers = {0.9f, 0.9f, 0.88f};
+        me.shirtColor = {0.9f, 0.08f, 0.5f};
+        me.trousersColor = {0.9f, 0.9f, 0.88f};
         me.seed = 424242;
         me.running = walker.running;
         staffFigures.push_back(me);
     }
-    guestRenderer->draw(view, aspect, clock, parkTool->selectedGuest, staffFigures, rideSystem->recordedPassengers);
+    guestRenderer->draw(view, aspect, clock, uint32_t(parkTool->selectedGuest), staffFigures,
+                        rideSystem->recordedPassengers);
     markerRenderer->draw(view, park.management, park.coasters, clock);
     if (activeTool == parkTool.get())
         markerRenderer->drawSectors(park.management.sectors, park.terrain, parkTool->highlightedSector,
@@ -182,6 +183,7 @@ void App::updatePerfOverlay(double dt) {
 }
 
 void App::takeScreenshot(std::filesystem::path path) {
+    screenshotRequested = true;
     device->setCaptureCallback([this, path](uint32_t width, uint32_t height, std::vector<uint8_t> rgba) {
         writeScreenshot(path, width, height, std::move(rgba));
     });

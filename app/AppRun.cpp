@@ -48,7 +48,11 @@ int App::run() {
         }
 
         const int steps = takeFixedSteps(accumulator, dt, parkTool->speed, step, maxTicksPerFrame);
-        for (int i = 0; i < steps; ++i) tick(step);
+        runFrameTicks(steps, accumulator, step, [this] {
+            screenshotRequested = false;
+            tick(step);
+            return screenshotRequested;
+        });
 
         if (!render(accumulator / step)) preciseSleep(1.0 / 30.0);
         profiler.add("Esperar GPU", device->stats().cpuWaitMs);
@@ -64,17 +68,12 @@ int App::run() {
         spdlog::error("El modo captura termina sin haber escrito {}", options.screenshot);
         return 1;
     }
-    if (!options.autotest) return 0;
-
-    const char* check = "sin errores de validación de Vulkan";
-    if (device->stats().validationErrors != 0) {
-        ++autotestFailures;
-        spdlog::error("[autotest] FALLO: {}", check);
-    } else {
-        spdlog::info("[autotest] OK: {}", check);
-    }
-    spdlog::info("AUTOTEST {} ({} fallos)", autotestFailures > 0 ? "FALLIDO" : "OK", autotestFailures);
-    return autotestFailures > 0 ? 2 : 0;
+    if (!options.autotest) return unattendedExitCode;
+    if (!options.createPark.empty())
+        spdlog::error("[autotest] FALLO: el autotest no se ejecutó: --crear-parque tiene prioridad");
+    const AutotestVerdict verdict =
+        finishAutotest(autotestRecord, scheduledChecks(options), tickCount, device->stats().validationErrors);
+    return logAutotestVerdict(verdict);
 }
 
 // [SECTION] Tick
@@ -124,14 +123,7 @@ void App::tick(double dtIn) {
     }
 
     if (!options.createPark.empty()) {
-        if (tickCount == 3) {
-            const std::string summary = buildDemoPark();
-            setParkName(uniqueParkName(parksFolderPath, options.createPark));
-            savePark();
-            spdlog::info("Parque \"{}\" creado: {}", parkName, summary);
-            spdlog::info("Guardado en {}", pathText(currentParkPath));
-        }
-        if (tickCount >= 8) window->quitRequested = true;
+        runCreatePark();
     } else if (options.autotest) {
         runAutotestStep();
     } else if (!options.inspect.empty()) {

@@ -38,14 +38,14 @@ float planDistance(glm::vec3 a, glm::vec3 b) {
 
 render::CameraView App::activeView() const {
     ViewFlags flags;
-    flags.inspection = inspectionViewActive;
+    flags.closeUp = closeUpView.has_value();
     flags.onBike = onBike;
     flags.riding = rideCamera && rideCamera->active;
     flags.walking = walker.active;
     flags.following = following;
     flags.followViewValid = followViewValid;
     switch (chooseView(flags)) {
-    case ViewSource::Inspection: return inspectionView;
+    case ViewSource::CloseUp: return *closeUpView;
     case ViewSource::Motorbike: return bikeView;
     case ViewSource::Ride: return rideCamera->view;
     case ViewSource::Walker: return walker.view;

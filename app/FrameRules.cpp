@@ -16,6 +16,16 @@ int takeFixedSteps(double& accumulator, double dt, int parkSpeed, double step, i
     return n;
 }
 
+int runFrameTicks(int steps, double& accumulator, double step, const std::function<bool()>& tick) {
+    for (int i = 0; i < steps; ++i) {
+        if (tick()) {
+            accumulator += double(steps - i - 1) * step;
+            return i + 1;
+        }
+    }
+    return steps;
+}
+
 std::vector<ShortcutAction> decideShortcuts(const ShortcutState& s, const InputState& in) {
     std::vector<ShortcutAction> out;
     if (s.uiWantsKeyboard) return out;
@@ -77,7 +87,7 @@ std::vector<ShortcutAction> decideShortcuts(const ShortcutState& s, const InputS
 }
 
 ViewSource chooseView(const ViewFlags& f) {
-    if (f.inspection) return ViewSource::Inspection;
+    if (f.closeUp) return ViewSource::CloseUp;
     if (f.onBike) return ViewSource::Motorbike;
     if (f.riding) return ViewSource::Ride;
     if (f.walking) return ViewSource::Walker;

@@ -7,6 +7,7 @@
 #include "engine/platform/InputState.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -17,6 +18,13 @@ namespace zlvr {
 // the accumulator and takes out whole steps, at most maxTicks; a backlog left
 // after maxTicks is dropped, never carried. Returns the number of steps.
 int takeFixedSteps(double& accumulator, double dt, int parkSpeed, double step, int maxTicks);
+
+// Runs the frame's `steps` ticks through `tick`, which returns true when that
+// tick asked for a screenshot. The picture is of the frame drawn after the
+// ticks, so no further tick runs once one asked: the frame shows the state of
+// the tick that wanted it, before the next one restores a pose or moves the
+// scene on. The steps not run go back to the accumulator. Returns the ticks run.
+int runFrameTicks(int steps, double& accumulator, double step, const std::function<bool()>& tick);
 
 // What the shortcut keys of one frame ask for, in the order they fire.
 enum class Shortcut : uint8_t {
@@ -53,12 +61,12 @@ inline constexpr Key kToolKeys[7] = {keys::letter('T'), keys::letter('P'), keys:
 std::vector<ShortcutAction> decideShortcuts(const ShortcutState& state, const InputState& input);
 
 // The camera a frame is drawn and picked with, first that applies: the
-// inspection close-up, the motorbike's chase view, the ride seat, the walker,
+// scripted close-up (demo scenes, inspection), the motorbike's chase view, the ride seat, the walker,
 // the followed guest (once its view exists), else the orbit camera.
-enum class ViewSource : uint8_t { Inspection, Motorbike, Ride, Walker, Follow, Orbit };
+enum class ViewSource : uint8_t { CloseUp, Motorbike, Ride, Walker, Follow, Orbit };
 
 struct ViewFlags {
-    bool inspection = false;
+    bool closeUp = false;
     bool onBike = false;
     bool riding = false;
     bool walking = false;

@@ -212,7 +212,7 @@ void CoasterTool::drawTrackSections(uint64_t ride, const Coaster& R, const coast
             }
             ImGui::Text("Velocidad: %.0f km/h", std::fabs(T.speed) * 3.6f);
             ImGui::Text("G: vertical %.2f  lateral %.2f  long. %.2f", T.verticalG, T.lateralG, T.longitudinalG);
-            if (T.lastLap.laps >= 1 || T.current.laps >= 1) {
+            if (T.lastLap.laps >= 1) {
                 const coasters::LapStats& L = T.lastLap;
                 ImGui::SeparatorText("Última vuelta");
                 ImGui::Text("Emoción %.1f  |  Intensidad %.1f  |  Mareo %.1f", L.excitement, L.intensity, L.nausea);
@@ -220,7 +220,7 @@ void CoasterTool::drawTrackSections(uint64_t ride, const Coaster& R, const coast
                             L.heightRange, L.lapSeconds);
                 ImGui::Text("G máx. %.1f / mín. %.1f  |  lateral %.1f", L.maxVerticalG, L.minVerticalG, L.maxLateralG);
                 ImGui::Text("Inversiones %d  |  Tiempo en el aire %.1f s  |  Vueltas %d", int(L.inversions),
-                            L.airtimeSeconds, int(std::max(L.laps, T.current.laps)));
+                            L.airtimeSeconds, int(L.laps));
                 if (L.maxVerticalG > 5.0f || L.maxLateralG > 1.8f)
                     ImGui::TextColored(kAlarm, "¡Fuerzas G peligrosas!");
             }
@@ -390,11 +390,12 @@ void CoasterTool::drawPiecePalette(bool isSlide) {
         drawPieceButton(b, fullWidth(), false, lb);
     };
     auto row = [&](std::initializer_list<std::pair<P, const char*>> items, bool quarters) {
+        const float width = quarters ? quarterWidth() : thirdWidth();
         size_t k = 0;
         for (const auto& [type, label] : items) {
             if (k > 0) ImGui::SameLine();
             const bool last = k + 1 == items.size();
-            drawPieceButton(type, last ? fullWidth() : (quarters ? quarterWidth() : thirdWidth()), false, label);
+            drawPieceButton(type, last ? fullWidth() : width, false, label);
             ++k;
         }
     };

@@ -170,7 +170,7 @@ std::optional<Coaster> CoasterTool::planPieceEdit(const Coaster& record, uint64_
     uint64_t selection = 0, relevel = 0;
     if (!type) {
         plan.pieces.erase(plan.pieces.begin() + std::ptrdiff_t(index));
-        selection = index - 1; // index > 0: piece 0 is always a station
+        selection = index > 0 ? index - 1 : 0;
         relevel = insert ? index + 1 : index;
     } else if (insert) {
         plan.pieces.insert(plan.pieces.begin() + std::ptrdiff_t(index + 1), pieceWithChain(*type, chain));

@@ -7,6 +7,8 @@
 #include "coasters/RideSystem.h"
 
 #include "coasters/FlatRide.h"
+#include "coasters/QueueLayout.h"
+#include "coasters/render/QueueMeshes.h"
 #include "coasters/render/TrackMeshes.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/Renderer.h"
@@ -108,9 +110,31 @@ void RideSystem::drawSelectedPiece(const TrackPath& path) {
                        previewMaterial({1.0f, 0.8f, 0.15f}, 0.4f, {0.6f, 0.45f, 0.05f}));
 }
 
-// Stand-in until the queue layout lands: without a maze layout there is
-// nothing to preview.
-void RideSystem::drawQueuePreview(uint64_t ride, const QueueSettings& settings, bool valid) {}
+void RideSystem::drawQueuePreview(uint64_t ride, const QueueSettings& settings, bool valid) {
+    if (ride >= runtimes.size() || !runtimes[ride].gates.valid) return;
+    const RideGates& gates = runtimes[ride].gates;
+    const QueueSettings& cached = queuePreview.settings;
+    // Only what the layout reads: a new fence style or awning keeps the maze.
+    const bool same = queuePreview.mesh && queuePreview.entrance == gates.entrance &&
+                      cached.capacity == settings.capacity && cached.waitingCabins == settings.waitingCabins &&
+                      cached.customPlacement == settings.customPlacement && cached.customX == settings.customX &&
+                      cached.customZ == settings.customZ && cached.quarterTurns == settings.quarterTurns &&
+                      cached.side == settings.side;
+    if (!same) {
+        destroy(queuePreview.mesh);
+        const QueueLayout layout = layoutQueue(gates.entrance, gates.entranceDir, settings, terrain);
+        QueueMeshes m = buildQueueMeshes(layout, settings.fenceStyle);
+        render::appendTransformed(m.floorMesh, m.postsMesh, glm::mat4(1.0f));
+        render::appendTransformed(m.floorMesh, m.fencesMesh, glm::mat4(1.0f));
+        queuePreview.mesh = upload(m.floorMesh, "Cola: vista previa");
+        queuePreview.entrance = gates.entrance;
+        queuePreview.settings = settings;
+    }
+    if (!queuePreview.mesh) return;
+    renderer->drawMesh(queuePreview.mesh, glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.05f, 0.0f)),
+                       valid ? previewMaterial(kFitColour, 0.7f, {0.1f, 0.5f, 0.15f})
+                             : previewMaterial(kBadColour, 0.7f, {0.5f, 0.08f, 0.05f}));
+}
 
 void RideSystem::drawFlatRideGhost(FlatRideType type, glm::vec3 position, float yaw, bool fits) {
     const uint32_t t = uint8_t(type);

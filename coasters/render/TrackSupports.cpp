@@ -148,7 +148,8 @@ void placeChannelSupports(const TrackPath& path, float channelWidth, float first
 // [SECTION] Builders
 
 render::MeshData buildTrackSupports(const TrackPath& path, const terrain::TerrainGrid& terrain,
-                                    const TrackSpatialIndex* index, int32_t ride, uint8_t style) {
+                                    const TrackSpatialIndex* index, int32_t ride, uint8_t style,
+                                    std::vector<glm::vec2>* columnCentres) {
     render::MeshData mesh;
     const GroundHeightFn ground = [&terrain](float x, float z) { return terrain.heightAt(x, z); };
     const SupportBlockedFn blocked = [index, ride](float x, float z, float g, float top, float distance) {
@@ -158,6 +159,7 @@ render::MeshData buildTrackSupports(const TrackPath& path, const terrain::Terrai
         const glm::vec3 t = s.position - 1.1f * s.up;
         const float g = terrain.heightAt(t.x, t.z);
         addSupportColumn(mesh, t.x, t.z, g - 0.3f, t.y, t.y - g > 25.0f ? 0.32f : 0.22f, style);
+        if (columnCentres) columnCentres->emplace_back(t.x, t.z);
         render::addBox(mesh, {t.x, g - 0.025f, t.z}, kX, kY, kZ, {0.6f, 0.275f, 0.6f}, 1.0f, kBevel);
         render::addBox(mesh, t + 0.1f * s.up, s.right, s.up, s.forward, {0.25f, 0.12f, 0.15f}, 1.0f, kBevel);
     });

@@ -84,9 +84,12 @@ void placeChannelSupports(const TrackPath& path, float channelWidth, float first
                           const SupportEmitFn& emit);
 
 // Supports of a roller coaster or motorbike circuit. Without an index no
-// candidate is ever blocked.
+// candidate is ever blocked. With `columnCentres`, the (x, z) of every column
+// placed is appended there in placement order, so callers need not guess the
+// columns back out of the mesh (a column's vertex count depends on its style).
 render::MeshData buildTrackSupports(const TrackPath& path, const terrain::TerrainGrid& terrain,
-                                    const TrackSpatialIndex* index, int32_t ride, uint8_t style);
+                                    const TrackSpatialIndex* index, int32_t ride, uint8_t style,
+                                    std::vector<glm::vec2>* columnCentres = nullptr);
 // Supports of a water slide (width 0.75) or boat river (width 1.15).
 render::MeshData buildChannelSupports(const TrackPath& path, const terrain::TerrainGrid& terrain,
                                       const TrackSpatialIndex* index, int32_t ride, float channelWidth,

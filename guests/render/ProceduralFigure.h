@@ -62,6 +62,11 @@ struct FigureContext {
     float nearLimbLimitSq = 120.0f * 120.0f;
     float faceLimitSq = 35.0f * 35.0f;
     bool hasCharacterModel = false;          // figures then also cast proxy shadows
+    // Characters: drawn within 75 m, the full mesh within 35 m (beyond it the
+    // far mesh and a shadow proxy), the near mesh within the near radius.
+    float characterLimitSq = 75.0f * 75.0f;
+    float characterMainLimitSq = 35.0f * 35.0f;
+    float nearRadiusSq = 0.0f;
 };
 
 struct FigureInstances {

@@ -1,5 +1,7 @@
 #include "guests/render/SeatedPassenger.h"
 
+#include "engine/render/Renderer.h"
+
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -75,6 +77,36 @@ SeatedPassengerMeshes buildSeatedPassenger() {
         render::appendTransformed(m[SeatedArmsSkinRaised], hand, f.forearmRaised);
     }
     return m;
+}
+
+FaceMeshes buildPassengerFace() {
+    const FaceMeshes standing = buildFaceParts();
+    const glm::mat4 S = passengerSeatTransform();
+    FaceMeshes m;
+    for (uint32_t i = 0; i < FacePartCount; ++i) render::appendTransformed(m[i], standing[i], S);
+    return m;
+}
+
+std::array<render::MeshHandle, 15> uploadPassengerMeshes(render::Renderer& renderer) {
+    const SeatedPassengerMeshes body = buildSeatedPassenger();
+    const FaceMeshes face = buildPassengerFace();
+    return {
+        renderer.createMesh(body[SeatedTorso], "Pasajero: torso"),
+        renderer.createMesh(body[SeatedLegs], "Pasajero: piernas"),
+        renderer.createMesh(body[SeatedArms], "Pasajero: brazos"),
+        renderer.createMesh(body[SeatedArmsRaised], "Pasajero: brazos arriba"),
+        renderer.createMesh(body[SeatedHead], "Pasajero: cabeza"),
+        renderer.createMesh(body[SeatedHair], "Pasajero: pelo"),
+        renderer.createMesh(face[FaceEyeWhites], "Pasajero: ojos"),
+        renderer.createMesh(face[FacePupils], "Pasajero: pupilas"),
+        renderer.createMesh(face[FaceEarsLids], "Pasajero: orejas y párpados"),
+        renderer.createMesh(face[FaceBrows], "Pasajero: cejas"),
+        renderer.createMesh(face[FaceSmile], "Pasajero: sonrisa"),
+        renderer.createMesh(face[FaceOpenMouth], "Pasajero: grito"),
+        renderer.createMesh(face[FaceIrises], "Pasajero: iris"),
+        renderer.createMesh(body[SeatedArmsSkin], "Pasajero: brazos (piel)"),
+        renderer.createMesh(body[SeatedArmsSkinRaised], "Pasajero: brazos arriba (piel)"),
+    };
 }
 
 } // namespace zlvr::guests

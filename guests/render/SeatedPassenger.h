@@ -13,6 +13,10 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/MeshData.h"
+#include "engine/render/RenderTypes.h"
+#include "guests/render/FaceParts.h"
+
+namespace zlvr::render { class Renderer; }
 
 namespace zlvr::guests {
 
@@ -54,5 +58,13 @@ struct PassengerLimbFrames {
 PassengerLimbFrames passengerLimbFrames(float side);
 
 SeatedPassengerMeshes buildSeatedPassenger();
+
+// The standing face parts moved into the seat frame.
+FaceMeshes buildPassengerFace();
+
+// The ride drawing's 15 passenger meshes, uploaded in its order: torso, legs,
+// arms, raised arms, head, hair, eyes, pupils, ears and eyelids, brows,
+// smile, scream, iris, arm skin, raised-arm skin. The caller owns them.
+std::array<render::MeshHandle, 15> uploadPassengerMeshes(render::Renderer& renderer);
 
 } // namespace zlvr::guests

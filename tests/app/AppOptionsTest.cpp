@@ -59,6 +59,27 @@ TEST(AppOptions, Table) {
              EXPECT_EQ(o.hoverRide, -2);
              EXPECT_EQ(o.noMenu, 1);
          }},
+        // A consumed value is still compared with the options after its own
+        // in the order, never with those before it.
+        {{"--crear-parque", "--autotest"}, [](const AppOptions& o) {
+             EXPECT_EQ(o.createPark, "--autotest");
+             EXPECT_EQ(o.autotest, 0);
+         }},
+        {{"--inspect", "--inspect-face"}, [](const AppOptions& o) {
+             EXPECT_EQ(o.inspect, "--inspect-face");
+             EXPECT_EQ(o.inspectFace, 1);
+         }},
+        // The face close-up reads x and z from the first two values and the
+        // distance from the third.
+        {{"--inspect", "Demo.zlvr", "--look", "512", "630", "5", "--inspect-body", "--inspect-angle", "35"},
+         [](const AppOptions& o) {
+             ASSERT_TRUE(o.look);
+             EXPECT_EQ(o.look->x, 512.0f);
+             EXPECT_EQ(o.look->z, 630.0f);
+             EXPECT_EQ(o.look->y, 5.0f);
+             EXPECT_EQ(o.inspectBody, 1);
+             EXPECT_EQ(o.inspectAngle, 35.0f);
+         }},
         {{"--inspect", "Montaña", "--servidor", "http://127.0.0.1:8080", "--crear-parque", "Demo"},
          [](const AppOptions& o) {
              EXPECT_EQ(o.inspect, "Montaña");

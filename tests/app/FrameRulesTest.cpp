@@ -30,6 +30,24 @@ TEST(FixedSteps, SpeedBacklogAndRemainder) {
     EXPECT_NEAR(total, 13.0 * 60.0, 1.0);
 }
 
+// A tick that asks for a screenshot ends the frame's ticks, so the picture
+// shows that tick; the steps not run are owed, not lost.
+TEST(FixedSteps, ScreenshotEndsTheFramesTicks) {
+    const double step = 1.0 / 60.0;
+    struct Case {
+        int steps, shotAt, ran;
+    };
+    for (const Case c : {Case{5, -1, 5}, Case{5, 0, 1}, Case{5, 2, 3}, Case{5, 4, 5}, Case{0, 0, 0}}) {
+        SCOPED_TRACE(c.shotAt);
+        double acc = 0.25 * step;
+        int calls = 0;
+        const int ran = runFrameTicks(c.steps, acc, step, [&] { return calls++ == c.shotAt; });
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(calls, c.ran);
+        EXPECT_NEAR(acc, (0.25 + c.steps - c.ran) * step, 1e-12);
+    }
+}
+
 namespace {
 
 struct Keys {
@@ -121,7 +139,7 @@ TEST(ViewPriority, FirstActiveModeWins) {
     struct Case { ViewFlags flags; ViewSource want; };
     const Case cases[] = {
         {{}, ViewSource::Orbit},
-        {{true, true, true, true, true, true}, ViewSource::Inspection},
+        {{true, true, true, true, true, true}, ViewSource::CloseUp},
         {{false, true, true, true, true, true}, ViewSource::Motorbike},
         {{false, false, true, true, true, true}, ViewSource::Ride},  // boarded on foot: the seat, not the walker
         {{false, false, false, true, true, true}, ViewSource::Walker},

@@ -61,6 +61,27 @@ TEST(ParksFolder, UniqueParkNameChecksTheCleanedName) {
     EXPECT_FALSE(fs::exists(parkFilePath(folder, settled)));
 }
 
+// What "--crear-parque" does with the requested name: whatever the name holds,
+// the park it saves never lands on a park that is already there.
+TEST(ParksFolder, RequestedNamesNeverOverwriteAnExistingPark) {
+    const fs::path folder = freshFolder("parks_requested");
+    touch(parkFilePath(folder, "_Demo"));
+    touch(parkFilePath(folder, "Demo_x"));
+    touch(parkFilePath(folder, std::string(60, 'p')));
+    const struct { std::string requested, saved; } cases[] = {
+        {"../Demo", "_Demo 2"},                      // dots trimmed, slash replaced, then numbered
+        {"Demo/x", "Demo_x 2"},
+        {std::string(75, 'p'), std::string(58, 'p') + " 2"},  // cut to 60 bytes first
+        {" . ", "Mi parque"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = uniqueParkName(folder, c.requested);
+        EXPECT_EQ(name, c.saved) << c.requested;
+        EXPECT_EQ(parkFilePath(folder, name).parent_path(), folder) << c.requested;
+        EXPECT_FALSE(fs::exists(parkFilePath(folder, name))) << c.requested;
+    }
+}
+
 TEST(ParksFolder, ListsParkFilesNewestFirst) {
     const fs::path folder = freshFolder("parks_list");
     touch(folder / "a.zlvr");

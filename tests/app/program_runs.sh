@@ -2,12 +2,48 @@
 # Runs the built program the way a player or CI does and checks its exit code,
 # its log and what it wrote. Usage: program_runs.sh ZELVORA CASE
 set -u
-exe="$1"; case_name="$2"
+exe="$1"; case_name="$2"; keep="${3:-}"
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 cd "$work"
 export SDL_VIDEO_DRIVER="${SDL_VIDEO_DRIVER:-offscreen}" SDL_AUDIO_DRIVER="${SDL_AUDIO_DRIVER:-dummy}"
 export HOME="$work/home"; mkdir -p "$HOME"
 fail() { echo "FALLO: $*"; echo "--- zlvr.log"; cat zlvr.log 2>/dev/null; exit 1; }
+
+# Fails unless the file is a PNG with a picture in it: a blank or single-colour
+# frame compresses to a few kilobytes and decodes to a handful of byte values.
+check_picture() {
+    [ -f "$1" ] || fail "no se escribió $1"
+    python3 - "$1" <<'PY' || fail "la captura $1 está vacía"
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n"
+at, idat = 8, b""
+while at < len(data):
+    length, kind = struct.unpack(">I4s", data[at:at + 8])
+    if kind == b"IDAT":
+        idat += data[at + 8:at + 8 + length]
+    at += 12 + length
+raw = zlib.decompress(idat)
+sys.exit(0 if len(data) > 50000 and len(set(raw)) > 64 else 1)
+PY
+}
+
+# Runs the self-test with the given options; the picture and the log are kept
+# in $keep (when given) as NAME.png and NAME.log.
+run_autotest() {
+    local name="$1"; shift
+    local start=$SECONDS
+    "$exe" --autotest "$@" --screenshot "$name.png" >/dev/null 2>&1; local code=$?
+    echo "$name: $((SECONDS - start)) s, código $code"
+    if [ -n "$keep" ]; then
+        mkdir -p "$keep"; cp -f zlvr.log "$keep/$name.log"; [ -f "$name.png" ] && cp -f "$name.png" "$keep/"
+    fi
+    grep -F "[autotest]" zlvr.log | grep -v -F "] OK: " | sed 's/^\[[^]]*\] //'
+    grep -F "FALLO" zlvr.log && fail "$name: hay comprobaciones fallidas"
+    [ "$code" -eq 0 ] || fail "$name: terminó con $code"
+    grep -q -F "AUTOTEST OK (0 fallos)" zlvr.log || fail "$name: sin resumen OK"
+    check_picture "$name.png"
+}
 
 # Line number of the first log line holding a text (0 when absent).
 line_of() { grep -n -F -m1 -- "$1" zlvr.log | cut -d: -f1 || true; }
@@ -44,6 +80,40 @@ screenshot-unwritable)
     "$exe" --sin-menu --screenshot blocked.png >/dev/null 2>&1; code=$?
     [ "$code" -ne 0 ] || fail "terminó con 0 sin escribir la captura"
     grep -q "No se pudo guardar la captura" zlvr.log || fail "sin mensaje de captura fallida"
+    ;;
+demo-park)
+    parks="$HOME/Documents/Zelvora/Parques"
+    "$exe" --crear-parque Demo >/dev/null 2>&1; code=$?
+    [ "$code" -eq 0 ] || fail "--crear-parque terminó con $code"
+    grep -q 'Parque "Demo" creado: 10 atracciones, 96 objetos, [0-9]* plantas, [0-9]* caminos y 8 empleados' zlvr.log \
+        || fail "sin la línea de parque creado"
+    grep -q "Guardado en $parks/Demo.zlvr" zlvr.log || fail "sin la línea de guardado"
+    [ -s "$parks/Demo.zlvr" ] || fail "no se escribió Demo.zlvr"
+    before=$(md5sum < "$parks/Demo.zlvr")
+    "$exe" --crear-parque "../Demo." >/dev/null 2>&1; code=$?
+    [ "$code" -eq 0 ] || fail "el segundo --crear-parque terminó con $code"
+    [ "$(md5sum < "$parks/Demo.zlvr")" = "$before" ] || fail "el segundo parque sobrescribió Demo.zlvr"
+    ls "$parks" | grep -q "^_Demo.zlvr$" || fail "el segundo parque no se llama _Demo: $(ls "$parks")"
+    "$exe" --inspect no-existe.zlvr >/dev/null 2>&1; code=$?
+    [ "$code" -eq 1 ] || fail "--inspect de un archivo que no existe terminó con $code"
+    grep -q "\[inspect\] No se pudo cargar no-existe.zlvr" zlvr.log || fail "sin el error de --inspect"
+    ! grep -q "\[inspect\] Caminos" zlvr.log || fail "--inspect informó del parque generado"
+    ;;
+demo-park-unwritable)
+    mkdir -p "$HOME/Documents"; echo x > "$HOME/Documents/Zelvora"
+    "$exe" --crear-parque Demo >/dev/null 2>&1; code=$?
+    [ "$code" -eq 1 ] || fail "terminó con $code sin poder guardar"
+    grep -q "Error al guardar el parque" zlvr.log || fail "sin el error de guardado"
+    ! grep -q "creado:" zlvr.log || fail "dice que el parque se creó"
+    ! grep -q "Guardado en" zlvr.log || fail "dice dónde se guardó"
+    ;;
+autotest)
+    run_autotest autotest
+    ;;
+autotest-scenes)
+    for scene in demo-piezas staff-demo; do
+        run_autotest "$scene" "--$scene"
+    done
     ;;
 *) fail "caso desconocido $case_name" ;;
 esac

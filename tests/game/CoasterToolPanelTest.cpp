@@ -7,12 +7,14 @@
 #include "coasters/RideSystem.h"
 #include "game/UndoHistory.h"
 #include "support/ImGuiFrame.h"
+#include "engine/render/CameraView.h"
 #include "support/RendererFixture.h"
 #include "terrain/TerrainGrid.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -67,6 +69,38 @@ struct PanelRig {
                 if (tool->pieceHovered) offers.insert({uint8_t(tool->hoveredPiece), tool->hoveredChain.value_or(false)});
             }
         return offers;
+    }
+
+    // The id of a widget submitted at the panel's root, under `scope` when given.
+    ImGuiID idOf(const char* label, std::optional<int> scope = std::nullopt) {
+        ImGuiID id = 0;
+        ui.frame([&] {
+            tool->drawUi();
+            if (scope) ImGui::PushID(*scope);
+            id = ImGui::GetCurrentWindow()->GetID(label);
+            if (scope) ImGui::PopID();
+        });
+        return id;
+    }
+    // Sweeps the mouse over the panel until the widget is under it.
+    std::optional<ImVec2> find(ImGuiID id) {
+        const ImRect r = panelRect();
+        for (float y = r.Min.y + 4.0f; y < r.Max.y; y += 6.0f)
+            for (float x = r.Min.x + 10.0f; x < r.Max.x; x += 20.0f) {
+                mouse(x, y, false);
+                draw();
+                if (ImGui::GetCurrentContext()->HoveredId == id) return ImVec2(x, y);
+            }
+        return std::nullopt;
+    }
+    bool click(const char* label, std::optional<int> scope = std::nullopt) {
+        const std::optional<ImVec2> at = find(idOf(label, scope));
+        if (!at) return false;
+        mouse(at->x, at->y, true);
+        draw();
+        mouse(at->x, at->y, false);
+        draw();
+        return true;
     }
 
     test::RendererOnFake gpu;
@@ -179,6 +213,49 @@ TEST(CoasterToolPanel, DraggingTheQueueCapacityIsOneUndoStep) {
     EXPECT_EQ(r.history.undoCount(), steps + 1);
     EXPECT_EQ(r.history.undoLabel(), "Cola");
     EXPECT_GT(r.store.coasters[ride].queue.capacity, 60);
+}
+
+// The player's way: the creation button, a click on the ground, palette
+// buttons until the end meets the station (which closes the circuit), and
+// the train runs.
+TEST(CoasterToolPanel, APlayerBuildsACoasterFromThePaletteAndItsTrainRuns) {
+    PanelRig r;
+    ASSERT_TRUE(r.click("Montaña rusa"));
+    ASSERT_TRUE(r.tool->placingTrack);
+
+    render::CameraView camera;
+    camera.eye = {60.0f, 150.0f, 90.5f};
+    camera.target = {60.0f, 2.0f, 90.0f};
+    InputState input;
+    input.mousePos = {800.0f, 450.0f}; // the middle of the view looks at the target
+    input.mouseButtons[0] = 1;
+    ToolContext ctx;
+    ctx.input = &input;
+    ctx.camera = &camera;
+    ctx.viewportWidth = 1600.0f;
+    ctx.viewportHeight = 900.0f;
+    r.tool->updateInput(ctx);
+    ASSERT_EQ(r.store.coasters.size(), 1u);
+    EXPECT_EQ(r.store.coasters[0].station, glm::vec3(60.0f, 3.5f, 90.0f));
+    r.rides.tick(1.0f / 60.0f);
+
+    const int halfTurn = int(PieceType::LeftHalfTurn), straight = int(PieceType::Straight),
+              shortStraight = int(PieceType::ShortStraight);
+    ASSERT_TRUE(r.click("Media vuelta izq. (180°)", halfTurn));
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(r.click("Recta", straight));
+    ASSERT_TRUE(r.click("Recta corta", shortStraight));
+    EXPECT_EQ(r.store.coasters[0].pieces.size(), 10u);
+    EXPECT_EQ(r.store.coasters[0].closed, 0);
+    ASSERT_TRUE(r.click("Media vuelta izq. (180°)", halfTurn));
+    EXPECT_EQ(r.store.coasters[0].closed, 1);
+    EXPECT_EQ(r.tool->statusText, "¡Circuito cerrado! El tren ya funciona.");
+
+    for (int k = 0; k < 60 * 12; ++k) r.rides.tick(1.0f / 60.0f);
+    const coasters::CoasterRuntime* R = r.rides.runtime(0);
+    ASSERT_NE(R, nullptr);
+    EXPECT_TRUE(R->running);
+    ASSERT_FALSE(R->trains.empty());
+    EXPECT_GT(R->trains[0].odometer, 5.0f) << "the train has left the station";
 }
 
 } // namespace

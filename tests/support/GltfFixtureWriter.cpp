@@ -241,4 +241,100 @@ GltfFixture makeSkinnedModel() {
     return f;
 }
 
+GltfFixture makeCharacterFixture(const CharacterFixtureOptions& o) {
+    GltfFixture f;
+    const float h = o.height;
+    struct Box {
+        glm::vec3 lo, hi;
+        int jointLow, jointHigh; // bottom and top corners
+        int material;
+    };
+    const int head = o.headJoint;
+    const Box boxes[3] = {
+        {{-0.2f * h, 0.0f, -0.1f * h}, {0.2f * h, 0.85f * h, 0.1f * h}, 0, 1, 0},
+        {{-0.08f * h, 0.85f * h, -0.08f * h}, {0.08f * h, 0.97f * h, 0.08f * h}, head, head, 1},
+        {{-0.085f * h, 0.97f * h, -0.085f * h}, {0.085f * h, 1.0f * h, 0.085f * h}, head, head, 2},
+    };
+    const char* materialNames[3] = {"Shirt", "Skin", "Hair"};
+    const glm::vec4 colours[3] = {{0.2f, 0.3f, 0.7f, 1}, {0.8f, 0.6f, 0.45f, 1}, {0.1f, 0.07f, 0.05f, 1}};
+    for (int m = 0; m < 3; ++m)
+        f.addMaterial({{"name", materialNames[m]},
+                       {"pbrMetallicRoughness",
+                        {{"baseColorFactor", {colours[m].r, colours[m].g, colours[m].b, colours[m].a}}}}});
+
+    nlohmann::json primitives = nlohmann::json::array();
+    for (const Box& b : boxes) {
+        std::vector<glm::vec3> pos, nrm;
+        std::vector<glm::uvec4> joints;
+        std::vector<glm::vec4> weights;
+        // Four vertices per face with the face's normal.
+        const glm::vec3 c = (b.lo + b.hi) * 0.5f;
+        const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        std::vector<uint32_t> idx;
+        for (int a = 0; a < 3; ++a) {
+            for (float side : {-1.0f, 1.0f}) {
+                const glm::vec3 n = axes[a] * side;
+                const glm::vec3 u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
+                const uint32_t base = uint32_t(pos.size());
+                for (int k = 0; k < 4; ++k) {
+                    const float su = (k == 1 || k == 2) ? 1.0f : -1.0f;
+                    const float sv = k >= 2 ? 1.0f : -1.0f;
+                    glm::vec3 p = c + n * glm::dot(b.hi - c, axes[a]) + u * (su * glm::dot(b.hi - c, u)) +
+                                  v * (sv * glm::dot(b.hi - c, v));
+                    pos.push_back(p);
+                    nrm.push_back(n);
+                    const int j = p.y > c.y ? b.jointHigh : b.jointLow;
+                    joints.push_back({uint32_t(j), 0, 0, 0});
+                    weights.push_back({1, 0, 0, 0});
+                }
+                if (side > 0) idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+                else idx.insert(idx.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+            }
+        }
+        primitives.push_back({{"attributes",
+                               {{"POSITION", f.addVec3(pos)},
+                                {"NORMAL", f.addVec3(nrm)},
+                                {"JOINTS_0", f.addJoints(joints)},
+                                {"WEIGHTS_0", f.addVec4(weights)}}},
+                              {"indices", f.addIndices(idx)},
+                              {"material", b.material}});
+    }
+    const int mesh = f.addMesh(primitives);
+
+    const std::string headName = o.headBoneName.empty() ? "Neck" : o.headBoneName;
+    f.addNode({{"name", "Armature"}, {"children", {1}}});
+    f.addNode({{"name", "Hips"}, {"translation", {0, 0.5f * h, 0}}, {"children", {2}}});
+    f.addNode({{"name", "Spine"}, {"translation", {0, 0.2f * h, 0}}, {"children", {3}}});
+    f.addNode({{"name", headName}, {"translation", {0, 0.2f * h, 0}}});
+    f.addNode({{"name", "Body"}, {"mesh", mesh}, {"skin", 0}});
+    f.setScene({0, 4});
+    const int inverseBinds = f.addMat4({glm::inverse(glm::translate(glm::mat4(1.0f), {0, 0.5f * h, 0})),
+                                        glm::inverse(glm::translate(glm::mat4(1.0f), {0, 0.7f * h, 0})),
+                                        glm::inverse(glm::translate(glm::mat4(1.0f), {0, 0.9f * h, 0}))});
+    f.json["skins"] = {{{"joints", {1, 2, 3}}, {"inverseBindMatrices", inverseBinds}, {"skeleton", 1}}};
+
+    for (size_t k = 0; k < o.clips.size(); ++k) {
+        const float angle = 0.15f * float(k + 1);
+        const float length = k < o.clipLengths.size() ? o.clipLengths[k] : 1.0f;
+        std::vector<float> times = {0.0f, 0.5f * length, length};
+        std::vector<glm::vec4> values;
+        for (float a : {0.0f, angle, 0.0f}) {
+            const glm::quat q = glm::angleAxis(a, glm::vec3(0, 0, 1));
+            values.push_back({q.x, q.y, q.z, q.w});
+        }
+        if (k == 0 && o.longClip > 1.0f) {
+            times.push_back(o.longClip);
+            values.push_back({0, 0, 0, 1});
+        }
+        const int input = f.addScalars(times);
+        const int output = f.addVec4(values);
+        nlohmann::json anim = {
+            {"name", o.clips[k]},
+            {"samplers", {{{"input", input}, {"output", output}, {"interpolation", "LINEAR"}}}},
+            {"channels", {{{"sampler", 0}, {"target", {{"node", 2}, {"path", "rotation"}}}}}}};
+        arrayOf(f.json, "animations").push_back(anim);
+    }
+    return f;
+}
+
 } // namespace zlvr::test

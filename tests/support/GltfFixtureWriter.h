@@ -77,4 +77,24 @@ GltfFixture makeTriangleModel(const std::vector<glm::vec3>& positions, const std
 // 0 s (duration 0). The material "Piel" has colour (0.8, 0.6, 0.4).
 GltfFixture makeSkinnedModel();
 
+// A small person for the character tests: bones "Hips" (at half the height),
+// "Spine" and the head bone (`headBoneName`, empty for none, then "Neck"),
+// each 0.2 x height above its parent; a body box (material "Shirt", hips and
+// spine), a head box (material "Skin", head bone) and a hair slab on top
+// (material "Hair"). Every name of `clips` becomes a 1 s clip swinging the
+// spine (linear keys at 0, half and the whole clip length, 1 s unless given) by an angle that grows with the
+// clip's position in the list; `longClip` seconds, when positive, add one
+// more key at that time to the first clip.
+struct CharacterFixtureOptions {
+    float height = 1.8f;
+    std::string headBoneName = "Head";
+    std::vector<std::string> clips = {"Idle", "Walk", "Run", "Wave", "Interact", "Idle_Neutral", "SitDown"};
+    float longClip = 0.0f;
+    // Seconds per clip, in the order of `clips`; 1 s for the ones not given.
+    std::vector<float> clipLengths;
+    // Joint index written for the head box (past the skeleton to break the file).
+    int headJoint = 2;
+};
+GltfFixture makeCharacterFixture(const CharacterFixtureOptions& options = {});
+
 } // namespace zlvr::test

@@ -119,5 +119,36 @@ TEST(RideEditorPreviews, TheFlatRideGhostIsTheRideAtRestWithoutBulbsOrSeatDetail
     EXPECT_EQ(r.gpu.renderer->instancedDraws[0].instanceCount, flatRideInfo(FlatRideType::SwingRide).elements);
 }
 
+TEST(RideEditorPreviews, TheQueuePreviewKeepsItsMazeWhenOnlyTheLooksChange) {
+    PreviewRig r;
+    r.rides.drawQueuePreview(0, QueueSettings{}, true);
+    EXPECT_TRUE(r.draws().empty()) << "no ride, no gates";
+
+    Coaster carousel;
+    carousel.kind = FlatRide;
+    carousel.station = {30, 0, 30};
+    r.store.add(carousel);
+    r.rides.tick(1.0f / 60.0f);
+    QueueSettings q;
+    r.rides.drawQueuePreview(0, q, true);
+    const render::MeshHandle first = r.rides.queuePreview.mesh;
+    ASSERT_TRUE(first);
+    const size_t destroyedBefore = r.destroyed();
+
+    q.fenceStyle = 2;
+    q.awning = 1;
+    r.rides.drawQueuePreview(0, q, true);
+    EXPECT_EQ(r.rides.queuePreview.mesh, first);
+    EXPECT_EQ(r.destroyed(), destroyedBefore);
+
+    q.capacity = 120;
+    r.rides.drawQueuePreview(0, q, false);
+    EXPECT_NE(r.rides.queuePreview.mesh, first);
+    EXPECT_EQ(r.destroyed(), destroyedBefore + 2);
+    ASSERT_EQ(r.draws().size(), 3u);
+    EXPECT_FLOAT_EQ(r.draws()[2].model[3].y, 0.05f) << "lifted above terrain and paths";
+    EXPECT_EQ(r.draws()[2].material.colour, glm::vec4(1.0f, 0.3f, 0.25f, 1.0f));
+}
+
 } // namespace
 } // namespace zlvr::coasters

@@ -191,13 +191,19 @@ TEST_F(TrackSupports, ColumnMovesOutOfTheWayOfAnotherRide) {
     TrackSpatialIndex index;
     index.addPath(low, 1);
 
-    const render::MeshData free = buildTrackSupports(high, terrain, nullptr, 0, 1);
-    const render::MeshData moved = buildTrackSupports(high, terrain, &index, 0, 1);
+    std::vector<glm::vec2> freeColumns, movedColumns;
+    const render::MeshData free = buildTrackSupports(high, terrain, nullptr, 0, 1, &freeColumns);
+    const render::MeshData moved = buildTrackSupports(high, terrain, &index, 0, 1, &movedColumns);
     ASSERT_GE(free.vertices.size(), 3 * kBox);
     ASSERT_EQ(moved.vertices.size(), free.vertices.size());
     EXPECT_NEAR(boxCentre(free, 1).z, 47.0f, 1e-3f);
     // Ahead first, the nearest clear sample is 2.25 m past the crossing.
     EXPECT_NEAR(boxCentre(moved, 1).z, 44.75f, 1e-3f);
+    // The reported centres are the columns actually placed, one per support.
+    ASSERT_EQ(movedColumns.size(), moved.vertices.size() / (3 * kBox));
+    EXPECT_NEAR(freeColumns[0].y, 47.0f, 1e-3f);
+    EXPECT_NEAR(movedColumns[0].x, 50.0f, 1e-3f);
+    EXPECT_NEAR(movedColumns[0].y, 44.75f, 1e-3f);
     // The channel test reaches only 1.6 m.
     const render::MeshData channel = buildChannelSupports(high, terrain, &index, 0, 0.75f, 1);
     EXPECT_NEAR(boxCentre(channel, 0).z, 50.0f - 3.0f - 1.75f, 1e-3f);

@@ -1,6 +1,7 @@
 // Mutation fuzzer for the park-file reader.
 //
 //   build/bin/fuzz_park --seconds N [--seed S]
+//   build/bin/fuzz_park --replay FILE
 //
 // Starts from a few valid parks, mutates either the file bytes or the
 // decompressed chunk stream (repacked, so that the section readers see the
@@ -239,6 +240,26 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--seconds") seconds = std::atof(argv[i + 1]);
         if (arg == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
+    }
+    // --replay FILE: load one saved input (a crash or the slowest) and say how it went.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) != "--replay") continue;
+        FILE* f = std::fopen(argv[i + 1], "rb");
+        if (!f) return 2;
+        std::vector<uint8_t> bytes;
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+        std::fclose(f);
+        ParkState park(kTerrainSize, 1.0f);
+        const auto t0 = std::chrono::steady_clock::now();
+        std::string outcome = "cargado";
+        try {
+            deserializePark(park, bytes);
+        } catch (const std::runtime_error& e) {
+            outcome = std::string("rechazado: ") + e.what();
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        fmt::print("{} bytes, {:.2f} ms, {}\n", bytes.size(), ms, outcome);
+        return 0;
     }
     std::signal(SIGSEGV, onSignal);
     std::signal(SIGABRT, onSignal);

@@ -389,6 +389,7 @@ TEST(FrontendGpu, EveryPanelFitsItsTextsAt1600x900) {
     FrontRig rig(false);
     App& app = *rig.app;
     const auto check = [&](const char* window, const char* png) {
+        // An auto-sized panel takes its size, and its scroll bar, a frame or two late.
         rig.frame();
         rig.frame();
         rig.capture(png);

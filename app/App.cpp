@@ -26,7 +26,6 @@
 #include "game/WaterTool.h"
 #include "guests/GuestSystem.h"
 #include "guests/render/ParkMarkerRenderer.h"
-#include "guests/render/SeatedPassenger.h"
 #include "management/ManagementSystem.h"
 #include "paths/PathRenderer.h"
 #include "terrain/TerrainGeneration.h"
@@ -100,8 +99,6 @@ App::App(const AppOptions& opts) : options(opts) {
     waterMeshes = std::make_unique<water::WaterMeshes>(*renderer, *waterRenderer, park.water);
     rideSystem = std::make_unique<coasters::RideSystem>(*renderer, park.coasters, park.terrain);
     rideSystem->setWaterRenderer(waterRenderer.get());
-    // The rides draw their own seated passengers from the people's part meshes.
-    if (!rideSystem->passengerMeshes[0]) rideSystem->passengerMeshes = guests::uploadPassengerMeshes(*renderer);
     rideCamera = std::make_unique<coasters::RideCamera>(*rideSystem, park.coasters);
     guestSystem = std::make_unique<guests::GuestSystem>(park.guests, park.paths, park.objects, pieces, park.coasters,
                                                         park.terrain,
@@ -165,7 +162,7 @@ App::App(const AppOptions& opts) : options(opts) {
     pathTool->accessPoints = [this] { return rideSystem->gatePoints(); };
     parkTool->rideAlong = [this](uint64_t ride) { enterRideView(ride); };
     parkTool->lookAt = [this](glm::vec3 target, float distance) {
-        if (walker.active || rideCamera->active) return;
+        if (walker.active || rideCamera->riding()) return;
         orbitCamera.lookAt(target, distance);
     };
 

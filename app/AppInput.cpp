@@ -62,7 +62,7 @@ void App::updateFrameInput(float dt) {
     const bool uiKeyboard = ui->wantCaptureKeyboard();
     const bool wheelFree = !activeTool || !activeTool->capturesWheel(input);
 
-    if (rideCamera->active) {
+    if (rideCamera->riding()) {
         rideCamera->handleInput(input, uiMouse, uiKeyboard);
         updateAmbientAudio(dt);
         return;
@@ -80,7 +80,7 @@ void App::updateFrameInput(float dt) {
             [this](float x, float z) { return walkFreeCallback(x, z); });
         if (const std::optional<NearbyRide> ride = rideToBoard()) {
             boardRide(*ride);
-            if (rideCamera->active) rideCamera->setViewMode(0);
+            if (rideCamera->riding()) rideCamera->setViewMode(0);
         }
         updateAmbientAudio(dt);
         return;
@@ -131,7 +131,7 @@ void App::updateFreeCamera(float dt, bool uiMouse, bool uiKeyboard, bool wheelFr
 void App::handleShortcuts() {
     ShortcutState state;
     state.uiWantsKeyboard = ui->wantCaptureKeyboard();
-    state.riding = rideCamera->active;
+    state.riding = rideCamera->riding();
     state.onBike = onBike;
     state.walking = walker.active;
     state.following = following;

@@ -44,7 +44,7 @@ uint64_t footprintHash(uint64_t h, glm::vec3 p) {
 
 bool App::render(double alpha) {
     renderAlpha = alpha;
-    if (rideCamera->active && !rideCamera->update(float(alpha), float(frameMs / 1000.0)))
+    if (rideCamera->riding() && !rideCamera->update(float(alpha), float(frameMs / 1000.0)))
         setStatus("Te has bajado: la atracción ya no está disponible", true);
     if (following && !updateFollowCamera(float(alpha))) stopFollowing();
     const render::CameraView view = activeView();
@@ -112,7 +112,7 @@ bool App::render(double alpha) {
         }
         rideSystem->setRiders(d.rideIndex, std::move(cars));
     }
-    rideSystem->hiddenSeat = rideCamera->active ? rideCamera->seat() : std::nullopt;
+    rideSystem->hiddenSeat = rideCamera->riding() ? rideCamera->seat() : std::nullopt;
     rideSystem->recordPassengers = guestRenderer->hasCharacterModels();
     rideSystem->draw(float(alpha));
 
@@ -120,7 +120,7 @@ bool App::render(double alpha) {
     section.emplace(&profiler, "Dibujo: personas");
     staffFigures.clear();
     guests::collectStaffFigures(park.management, staffFigures);
-    if (walker.active && !rideCamera->active) {
+    if (walker.active && !rideCamera->riding()) {
         guests::StaffFigure me;
         me.position = walker.feet;
         me.yaw = walker.bodyYaw;

@@ -94,16 +94,14 @@ void App::tick(double dtIn) {
     {
         ScopedTimer timer(&profiler, "Sim: atracciones");
         rideSystem->dispatchAllowed = park.guests.parkOpen || options.autotest;
-        rideSystem->rideAlong = rideCamera->active && rideCamera->current.present
-                                    ? std::optional<uint64_t>(rideCamera->current.ride)
-                                    : std::nullopt;
+        rideSystem->rideAlong = rideCamera->ride;
         rideSystem->tick(dt);
     }
     {
         ScopedTimer timer(&profiler, "Sim: visitantes");
         updateWalkObstacles();
         guestSystem->occupancy = &occupancy;
-        if (walker.active && !rideCamera->active)
+        if (walker.active && !rideCamera->riding())
             guestSystem->walker = {walker.feet, 1, walker.bodyYaw, walker.moving};
         else
             guestSystem->walker = {};
@@ -167,7 +165,7 @@ void App::stampPathsIntoTerrain(float dt) {
 
 void App::updateAmbientAudio(float dt) {
     const render::CameraView view = activeView();
-    ambientAudio->onRideSpeed = rideCamera->active ? rideCamera->currentSpeed() : 0.0f;
+    ambientAudio->onRideSpeed = rideCamera->riding() ? rideCamera->currentSpeed() : 0.0f;
     const float extent = park.terrain.extent();
     const glm::vec3 eye = view.eye;
     const bool inside = eye.x >= 0 && eye.x <= extent && eye.z >= 0 && eye.z <= extent;
@@ -179,7 +177,7 @@ void App::returnToMenu() {
     backToMenuDialogOpen = 0;
     parksWindowOpen = 0;
     settingsOpen = 0;
-    if (rideCamera->active) {
+    if (rideCamera->riding()) {
         rideCamera->leave();
         if (boardedOnFoot) resumeWalking();
     }

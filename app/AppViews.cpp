@@ -40,7 +40,7 @@ render::CameraView App::activeView() const {
     ViewFlags flags;
     flags.closeUp = closeUpView.has_value();
     flags.onBike = onBike;
-    flags.riding = rideCamera && rideCamera->active;
+    flags.riding = rideCamera && rideCamera->riding();
     flags.walking = walker.active;
     flags.following = following;
     flags.followViewValid = followViewValid;

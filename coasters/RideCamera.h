@@ -1,13 +1,25 @@
 #pragma once
-// The first-person camera on a ride.
+// The first-person camera on a ride: in the front or the back of a train or
+// boat, on a water-slide swimmer's float, in a flat ride's seat, or outside
+// behind the ride.
 //
-// Stand-in until the rides land: there is never a ride to sit on.
+// The App owns one beside the ride system. It boards with `enterRide`, hands
+// the frame's input to `handleInput`, calls `update` every frame before
+// drawing and draws with `view` while that returns true; `seat` tells the
+// ride drawing which passengers to hide and `hudInfo` feeds the riding
+// overlay. `update` gets off by itself when the ride is deleted, its circuit
+// is opened or no pose can be found any more. The motorbike circuit is not
+// ridden here: its bike has its own chase view. Main thread only.
 
 #include "coasters/RideSystem.h"
 #include "engine/platform/InputState.h"
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include <glm/gtc/quaternion.hpp>
 
 namespace zlvr::coasters {
 
@@ -23,9 +35,20 @@ struct RideCameraInfo {
     uint8_t viewMode = 0;  // 0 front, 1 back, 2 outside
 };
 
+// The car seat the camera occupies: car 0 or the last car of the first
+// train, a seat row of the seat-anchor table and the row in front of it.
+using CameraSeat = SeatRecord;
+
+// The rotation whose columns are right, up and -direction: the camera's -Z
+// looks along `direction`. Quaternion components are (x, y, z, w).
+glm::quat lookRotation(glm::vec3 direction, glm::vec3 up);
+// From a towards b by k along the shorter arc; nearly equal rotations blend
+// linearly, and a result of zero length is the identity.
+glm::quat slerpShorter(glm::quat a, glm::quat b, float k);
+
 class RideCamera {
 public:
-    RideCamera(RideSystem&, CoasterStore&) {}
+    RideCamera(RideSystem& rides, CoasterStore& coasters) : rides(&rides), coasters(&coasters) {}
 
     // The seat the camera takes among a car's or boat's four seat points in
     // vehicle space (-z forward): the frontmost left one, or the rearmost
@@ -41,18 +64,45 @@ public:
         return best;
     }
 
-    std::string enterRide(uint64_t ride) { return "Esta atracción todavía no se puede montar"; }
-    void leave() { active = false; }
-    bool update(float alpha, float dt) { return active; }
-    void handleInput(const InputState&, bool uiWantsMouse, bool uiWantsKeyboard) {}
-    void setViewMode(uint8_t mode) {}
-    std::optional<SeatRecord> seat() const { return std::nullopt; }
-    float currentSpeed() const { return 0.0f; }
-    RideCameraInfo hudInfo() const { return {}; }
+    // Empty on success (a stopped ride is started), else why not.
+    std::string enterRide(uint64_t index);
+    void leave();
+    bool riding() const { return ride.has_value(); }
+    // A new mode resets the look and snaps to the new seat.
+    void setViewMode(uint8_t mode);
+    // Keys 1/2/3 and R act on the press; right button looks, wheel zooms.
+    void handleInput(const InputState& input, bool uiWantsMouse, bool uiWantsKeyboard);
+    // alpha: blend between the last two ticks; dt: frame seconds. True when
+    // `view` holds this frame's camera.
+    bool update(float alpha, float dt);
+    std::optional<CameraSeat> seat() const;
+    float currentSpeed() const;  // m/s
+    RideCameraInfo hudInfo() const;
 
-    bool active = false;
-    RideRef current;
-    render::CameraView view;
+    RideSystem* rides = nullptr;
+    CoasterStore* coasters = nullptr;
+    std::optional<uint64_t> ride;  // riding exactly while set
+    uint8_t viewMode = 0;          // 0 front / float / first seat, 1 back / other seat, 2 outside
+    uint32_t followedRider = 0;    // water slides: the swimmer ridden with, while `following`
+    uint8_t following = 0;
+    uint32_t lastRider = 0;        // waits for a swimmer with a larger id
+    float lookYaw = 0.0f;          // -2.2..2.2
+    float lookPitch = 0.0f;        // -1.2..1.2
+    float fovDegrees = 80.0f;      // 50..110
+    glm::quat orientation{1.0f, 0.0f, 0.0f, 0.0f};  // smoothed seat orientation; glm takes w first
+    uint8_t snap = 1;              // the next update takes the seat orientation at once
+    render::CameraView view{{0.0f, 20.0f, 30.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.8726646f, 0.1f};
+
+private:
+    struct Pose {
+        glm::vec3 position{0.0f}, forward{0.0f, 0.0f, -1.0f}, up{0.0f, 1.0f, 0.0f};
+        bool smooth = false;
+    };
+    const Coaster* ridden() const;
+    std::optional<Pose> seatPose(float alpha);
+    std::optional<Pose> slidePose(const CoasterRuntime& R, float alpha);
+    std::optional<Pose> trainPose(const CoasterRuntime& R, bool boats, float alpha) const;
+    uint32_t flatSeatIndex() const;
 };
 
 } // namespace zlvr::coasters

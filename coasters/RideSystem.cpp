@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SurfaceTextures.h"
 #include "engine/render/TextureToolkit.h"
+#include "guests/render/SeatedPassenger.h"
 #include "terrain/TerrainMaterials.h"
 #include "terrain/TerrainGrid.h"
 
@@ -113,6 +114,7 @@ void RideSystem::buildSharedMeshes() {
         splashMesh = renderer->createMesh(buildSplashMesh(), "Barca: chapuzón");
         carMeshes[4] = renderer->createMesh(car.nose, "Vagón: morro");
     }
+    passengerMeshes = guests::uploadPassengerMeshes(*renderer);
     {
         const SwimmerMeshes swimmer = buildSwimmerMeshes();
         swimmerRingMesh = renderer->createMesh(swimmer.ring, "Bañista: flotador");
@@ -242,7 +244,10 @@ void RideSystem::tick(float dt) {
         switch (R.kind) {
         case FlatRide: R.flat.advance(dt, allowed); break;
         case WaterSlide: R.slide.tick(R.path, dt); break;
-        case MotorbikeCircuit: break; // the bike is not simulated yet
+        case MotorbikeCircuit:
+            // The player's bike is driven once per frame instead.
+            if (!R.bikeRidden) R.bike.step(R.path, BikeInput{}, dt);
+            break;
         default: tickTrains(R, dt, allowed); break;
         }
     }
@@ -317,6 +322,8 @@ void RideSystem::rebuildRide(uint64_t i) {
         R.motoTrackMesh = upload(m.track, "Motos: pista");
         R.motoBermsMesh = upload(m.berms, "Motos: caballones");
         R.motoFinishMesh = upload(m.finish, "Motos: meta");
+        R.bike.reset(0.0f);
+        R.bike.halfWidth = 3.4f;
         R.bikeRidden = 0;
         R.running = C.pieces.size() >= 2;
         break;
@@ -405,6 +412,15 @@ void RideSystem::setRunning(uint64_t i, bool on) {
         } else {
             R->running = 0;
             R->slide.reset();
+        }
+        break;
+    case MotorbikeCircuit:
+        // A circuit runs from two pieces, closed or not, as the rebuild says.
+        if (on && C.pieces.size() >= 2) {
+            R->running = 1;
+        } else {
+            R->running = 0;
+            buildTrains(*R, C);
         }
         break;
     default:

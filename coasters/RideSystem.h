@@ -9,6 +9,7 @@
 
 #include "coasters/CoasterStore.h"
 #include "coasters/FlatRide.h"
+#include "coasters/Motorbike.h"
 #include "coasters/QueueLayout.h"
 #include "coasters/SlideState.h"
 #include "coasters/TrackPath.h"
@@ -46,15 +47,6 @@ glm::mat4 poseToMatrix(const TrackFrame& frame);
 struct RideGates {
     glm::vec3 entrance{0.0f}, entranceDir{0.0f}, exit{0.0f}, exitDir{0.0f};
     bool valid = false;
-};
-
-// The motorbike of a motorbike circuit (only the fields read outside the rides).
-struct BikeState {
-    uint8_t mode = 0;      // 0 on the course, 1 in the air, 2 fallen
-    float speed = 0.0f;    // m/s along the course
-    float height = 0.0f;   // metres above the course while in the air
-    uint32_t crashes = 0;
-    uint32_t laps = 0;
 };
 
 // One 2-D segment of a ride's ground footprint, world metres.
@@ -116,6 +108,9 @@ struct RideRef {
 struct SeatRecord {
     uint64_t ride = 0;
     uint32_t car = 0, seat = 0;
+    // A second seat row of the same car whose passenger is hidden too (the
+    // one right in front of the camera); all ones for none.
+    uint64_t extraSeat = ~uint64_t(0);
 };
 
 // A seated passenger the ride drawing hands to the people renderer when
@@ -143,11 +138,6 @@ struct QueuePreviewCache {
     render::MeshHandle mesh;
     glm::vec3 entrance{0.0f};
     QueueSettings settings;
-};
-
-struct BikeInput {
-    float throttle = 0.0f, steer = 0.0f, nosePitch = 0.0f;
-    uint8_t jump = 0;
 };
 
 class RideSystem {
@@ -190,16 +180,42 @@ public:
     std::optional<SeatPose> flatRideSeatPose(uint64_t ride, float t, uint32_t seat) const;
     void setRiders(uint64_t ride, std::vector<std::vector<uint32_t>> lists);
 
-    // [SECTION] Motorbike circuit: nobody can ride it yet.
-    std::optional<uint64_t> nearestIdleBike(glm::vec3 point, float radius) const { return std::nullopt; }
-    std::string startBikeRide(uint64_t ride) { return "Esto no es un circuito de motos"; }
-    void driveBike(uint64_t ride, const BikeInput& input, float dt) {}
-    std::optional<render::CameraView> bikeChaseCamera(uint64_t ride) const { return std::nullopt; }
-    std::optional<glm::vec3> bikePosition(uint64_t ride) const { return std::nullopt; }
-    void stopBikeRide(uint64_t ride) {}
+    // [SECTION] Motorbike circuit (RideBikes.cpp)
+    // The player's bike. A ride counts when it is a live motorbike circuit
+    // whose path has at least 2 samples; otherwise the calls do nothing or
+    // return nothing.
+    // The ride whose idle bike is horizontally nearest to the point, strictly
+    // within `radius` and less than 4 m above or below it.
+    std::optional<uint64_t> nearestIdleBike(glm::vec3 point, float radius) const;
+    // Gets on: empty on success, else the refusal to show; a refusal leaves
+    // the bike as it was.
+    std::string startBikeRide(uint64_t ride);
+    // One frame of the player's driving; the tick leaves a ridden bike alone.
+    void driveBike(uint64_t ride, const BikeInput& input, float dt);
+    std::optional<render::CameraView> bikeChaseCamera(uint64_t ride) const;
+    std::optional<glm::vec3> bikePosition(uint64_t ride) const;
+    // Gets off; the bike rolls on under the tick with no input.
+    void stopBikeRide(uint64_t ride);
 
-    // Rides are not drawn yet.
-    void draw(float alpha) {}
+    // [SECTION] Drawing (coasters/render/RideDrawing.cpp and neighbours)
+    // Queues every live ride for this frame; `alpha` (0..1) is the fraction
+    // of a tick elapsed since the last one, to place vehicles between ticks.
+    // Reads what the application wrote before: `hoveredRide`, `hiddenSeat`,
+    // `riders`, `recordPassengers` and each runtime's `openQueueStage`.
+    // Leaves the renderer's highlight tint at zero.
+    void draw(float alpha);
+    void drawFlatRide(uint64_t ride, const Coaster& C, const CoasterRuntime& R, float alpha);
+    void drawBoatRide(uint64_t ride, const Coaster& C, const CoasterRuntime& R, float alpha);
+    void drawMotorbikeRide(const Coaster& C, const CoasterRuntime& R);
+    // All gates as three instanced draws, then every queue maze with its
+    // open stage's belts.
+    void drawGates();
+    void drawQueues();
+    // One seated passenger: recorded for the people renderer when
+    // `recordPassengers` is set, else added to the fifteen part lists.
+    void drawPassenger(const glm::mat4& seat, uint32_t personId, uint8_t pose);
+    // Submits the fifteen part lists as instanced draws and empties them.
+    void drawInstanceBatches();
 
     // [SECTION] Ride editor previews (render/RideEditorPreviews.cpp)
     // Queued like any mesh of this frame; each rebuilds its cached mesh only
@@ -229,7 +245,7 @@ public:
     Handle<rhi::TextureTag> dirtTexture, dirtSurfaceTexture, woodTexture, woodSurfaceTexture;
     // Seated passengers: torso, legs, arms, raised arms, head, hair, eyes,
     // pupils, ears and eyelids, brows, smile, scream, iris, arm skin and
-    // raised-arm skin. Null until the people drawing provides the figures.
+    // raised-arm skin.
     std::array<render::MeshHandle, 15> passengerMeshes{};
     std::vector<std::vector<std::vector<uint32_t>>> riders;
     std::optional<SeatRecord> hiddenSeat;
@@ -242,6 +258,9 @@ public:
     uint64_t lastTerrainRevision = 0;
     uint32_t splashCount = 0;
     std::optional<uint64_t> hoveredRide;
+    // This frame's passengers by part, in the order of PassengerList
+    // (coasters/render/PassengerInstances.h); they keep their capacity.
+    std::array<std::vector<render::InstanceData>, 15> passengerInstances;
     uint8_t supportsDirty = 0;
     float terrainTimer = 0.0f;
 

@@ -47,11 +47,7 @@ namespace {
 // A block that throws (a save, a load, a round trip gone wrong) fails its
 // tick and the run goes on with whatever the block left behind.
 void runBlock(App& app, const char* name, void (*block)(App&, AutotestState&)) {
-    try {
-        block(app, app.autotest);
-    } catch (const std::exception& e) {
-        app.autotestCheck(false, fmt::format("{}: excepción: {}", name, e.what()));
-    }
+    app.autotestRecord.guarded(app.tickCount, name, [&] { block(app, app.autotest); });
 }
 
 } // namespace
@@ -153,13 +149,13 @@ int32_t AutotestBlock::autotestPlaceTiltedObject(buildings::PieceId piece, glm::
 
 bool AutotestBlock::autotestAddPiece(coasters::PieceType piece, bool chain) {
     const bool added = app.coasterTool->addPiece(ride, piece, chain);
-    ok = ok && added;
+    ok = added && ok;
     return added;
 }
 
 bool AutotestBlock::autotestAddPieceAssisted(coasters::PieceType piece, bool chain) {
     const bool added = app.coasterTool->addPieceAssisted(ride, piece, chain);
-    ok = ok && added;
+    ok = added && ok;
     return added;
 }
 
@@ -213,13 +209,7 @@ void autotestCannotCheck(App& app, std::string_view text, std::string_view reaso
 }
 
 bool autotestGuarded(App& app, std::string_view text, const std::function<void()>& body) {
-    try {
-        body();
-        return true;
-    } catch (const std::exception& e) {
-        app.autotestCheck(false, fmt::format("{} (excepción: {})", text, e.what()));
-        return false;
-    }
+    return app.autotestRecord.guarded(app.tickCount, text, body);
 }
 
 bool autotestSaveFresh(App& app) {

@@ -178,7 +178,7 @@ void autotestGatesAndQueue(App& app, AutotestState& state) {
     }
     rides.tick(dt);
     const coasters::CoasterRuntime* rt = rides.runtime(g);
-    const bool maze = rt && rt->queue && !rt->queue->stageCapacities.empty() && rt->queue->stageCapacities.back() > 40;
+    const bool maze = rt && rt->queue && rt->queue->totalCapacity > 40;
     if (maze) {
         const glm::vec3 p = rt->queue->entrance, dir = rt->queue->entranceDirection;
         app.pathTool->placeStraight(p + 18.0f * dir + glm::vec3(3.0f, 0.0f, 0.0f), p + 0.8f * dir);
@@ -220,7 +220,7 @@ void autotestGatesAndQueue(App& app, AutotestState& state) {
                 separation = std::min(separation, planDistance(pa, records[d->queue[b]].position));
         }
     }
-    const uint64_t places = rt && rt->queue && !rt->queue->stageCapacities.empty() ? rt->queue->stageCapacities.back() : 0;
+    const uint64_t places = rt && rt->queue ? rt->queue->totalCapacity : 0;
     spdlog::info("[autotest] Zona de cola: capacidad {}, {:.0f} m, {} en cola, lejos de la línea {:.2f} m, "
                  "separación mín. {:.2f} m",
                  places, walkLength, queued, offLine, separation);

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <exception>
+
 namespace zlvr {
 
 bool AutotestRecord::record(uint64_t tick, bool ok, std::string_view text) {
@@ -15,6 +17,16 @@ bool AutotestRecord::record(uint64_t tick, bool ok, std::string_view text) {
         spdlog::error("[autotest] FALLO: {}", text);
     }
     return ok;
+}
+
+bool AutotestRecord::guarded(uint64_t tick, std::string_view text, const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (const std::exception& e) {
+        record(tick, false, fmt::format("{} (excepción: {})", text, e.what()));
+        return false;
+    }
 }
 
 // One row per tick that records checks; the owner of a block keeps its row

@@ -12,6 +12,7 @@
 #include "app/AppOptions.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ struct AutotestRecord {
     // Logs "[autotest] OK: {}" (info) or "[autotest] FALLO: {}" (error) and
     // counts the check under `tick`. Returns ok.
     bool record(uint64_t tick, bool ok, std::string_view text);
+    // Runs `body` (a save, a load, a round trip); an exception from it is
+    // recorded as the failed check `text` with its message, and the run goes
+    // on. False when it threw; nothing is recorded otherwise.
+    bool guarded(uint64_t tick, std::string_view text, const std::function<void()>& body);
 };
 
 // How many checks the block(s) of one tick record in a complete run.

@@ -336,7 +336,7 @@ void queueCloseUp(App& app, AutotestState& state) {
 // put the following, walking and motorbike blocks under the seat's camera.
 void leaveRideScene(App& app) {
     const bool rideScene = (app.tickCount == 22 && app.options.ride) || (app.tickCount == 26 && app.options.rideFlat);
-    if (rideScene && app.rideCamera->active) app.rideCamera->leave();
+    if (rideScene && app.rideCamera->riding()) app.rideCamera->leave();
 }
 
 } // namespace

@@ -45,11 +45,12 @@ bool isRide(const guests::Destination& d) { return d.kind != 0; }
 // [SECTION] Report lines
 
 std::filesystem::path resolveInspectedFile(const std::string& text, const std::filesystem::path& parksFolder) {
-    const std::filesystem::path given(std::u8string(text.begin(), text.end()));
+    const std::u8string utf8(text.begin(), text.end());
+    const std::filesystem::path given(utf8);
     std::error_code ec;
     if (std::filesystem::exists(given, ec) || parksFolder.empty() || given.is_absolute()) return given;
-    const std::filesystem::path inFolder = parksFolder / given;
-    if (std::filesystem::exists(inFolder, ec)) return inFolder;
+    for (const std::filesystem::path& candidate : {parksFolder / given, parksFolder / (utf8 + u8".zlvr")})
+        if (std::filesystem::exists(candidate, ec)) return candidate;
     return given;
 }
 

@@ -34,9 +34,9 @@ inline constexpr glm::vec2 kInspectedStation{455.0f, 736.0f};
 inline constexpr float kInspectedStationRadius = 20.0f;
 
 // The file "--inspect" names: the text as a path when something is there,
-// otherwise the same name in the parks folder (so "--inspect Demo.zlvr" finds
-// the park "--crear-parque Demo" saved), otherwise the text unchanged so the
-// load reports it missing.
+// otherwise the same name in the parks folder, with or without ".zlvr" (so
+// "--inspect Demo.zlvr" and "--inspect Demo" find the park "--crear-parque
+// Demo" saved), otherwise the text unchanged so the load reports it missing.
 std::filesystem::path resolveInspectedFile(const std::string& text, const std::filesystem::path& parksFolder);
 
 // One line per live ride, in index order.

@@ -56,7 +56,7 @@ std::string rideHoverText(const std::string& rideName, bool toolActive) {
 void App::drawUi() {
     UiModes modes;
     modes.onBike = onBike;
-    modes.riding = rideCamera->active;
+    modes.riding = rideCamera->riding();
     modes.walking = walker.active;
     modes.following = following;
     modes.toolActive = activeTool != nullptr;

@@ -377,9 +377,10 @@ def legs(mesh, thigh, shin, shoe, thigh_r=0.075):
 
 
 def pelvis(mesh, material, sides=8):
+    # Ends inside the shirt's hem, so the two never cut through each other.
     mesh.loft(material, [((0, 0.76, -0.005), 0.14, 0.1, rigid("Hips")),
-                         ((0, 0.84, 0.0), 0.158, 0.108, rigid("Hips")),
-                         ((0, 0.95, 0.0), 0.16, 0.11, rigid("Hips"))], sides, cap_top=False)
+                         ((0, 0.84, 0.0), 0.155, 0.106, rigid("Hips")),
+                         ((0, 0.9, 0.0), 0.155, 0.106, rigid("Hips"))], sides, cap_top=False)
 
 
 def man_guest(mesh):
@@ -395,8 +396,8 @@ def woman_guest(mesh):
     arms(mesh, "Shirt", 1.2)
     # The skirt follows the hips only; legs swinging inside it stay hidden.
     mesh.loft("Skirt", [((0, 0.56, 0.01), 0.2, 0.17, rigid("Hips")),
-                        ((0, 0.8, 0.0), 0.17, 0.125, rigid("Hips")),
-                        ((0, 0.95, 0.0), 0.15, 0.108, rigid("Hips"))], 10, cap_top=False)
+                        ((0, 0.8, 0.0), 0.165, 0.118, rigid("Hips")),
+                        ((0, 0.9, 0.0), 0.148, 0.104, rigid("Hips"))], 12, cap_top=False)
     legs(mesh, "Skin", "Skin", "Shoes", thigh_r=0.068)
     head(mesh, "Hair", long_hair=True)
 
@@ -432,22 +433,22 @@ def chef(mesh):
                             ((0, 1.68, -0.005), 0.12, 0.124, rigid("Head"))], 10, cap_bottom=False)
 
 
-# name, body, materials (name -> colour)
+# name, body, materials (name -> colour, linear RGB as glTF stores it)
 CHARACTERS = [
     ("Visitante_Hombre", man_guest, {
         "Skin": (0.84, 0.64, 0.5), "Hair": (0.22, 0.14, 0.08), "Shirt": (0.16, 0.42, 0.78),
-        "Pants": (0.2, 0.22, 0.32), "Shoes": (0.25, 0.18, 0.12), "Eyes": (0.05, 0.05, 0.06)}),
+        "Pants": (0.05, 0.06, 0.12), "Shoes": (0.05, 0.03, 0.02), "Eyes": (0.05, 0.05, 0.06)}),
     ("Visitante_Mujer", woman_guest, {
         "Skin": (0.88, 0.7, 0.58), "Hair": (0.45, 0.25, 0.1), "Shirt": (0.82, 0.25, 0.35),
-        "Skirt": (0.2, 0.24, 0.45), "Shoes": (0.5, 0.12, 0.12), "Eyes": (0.05, 0.05, 0.06)}),
+        "Skirt": (0.04, 0.06, 0.2), "Shoes": (0.3, 0.03, 0.03), "Eyes": (0.05, 0.05, 0.06)}),
     ("Trabajador", worker, {
-        "Skin": (0.8, 0.6, 0.46), "Hair": (0.12, 0.09, 0.07), "Overall": (0.15, 0.28, 0.55),
-        "Vest": (0.95, 0.8, 0.1), "Cap": (0.9, 0.45, 0.08), "Boots": (0.18, 0.14, 0.1),
+        "Skin": (0.8, 0.6, 0.46), "Hair": (0.12, 0.09, 0.07), "Overall": (0.03, 0.08, 0.3),
+        "Vest": (0.95, 0.8, 0.1), "Cap": (0.9, 0.45, 0.08), "Boots": (0.04, 0.03, 0.02),
         "Eyes": (0.05, 0.05, 0.06)}),
     ("Chef", chef, {
         "Skin": (0.86, 0.66, 0.52), "Hair": (0.3, 0.2, 0.12), "Shirt": (0.92, 0.92, 0.9),
         "Apron_White": (0.97, 0.97, 0.97), "Pants_Black": (0.08, 0.08, 0.09), "Hat_White": (0.98, 0.98, 0.98),
-        "Shoes": (0.1, 0.1, 0.1), "Eyes": (0.05, 0.05, 0.06)}),
+        "Shoes": (0.02, 0.02, 0.02), "Eyes": (0.05, 0.05, 0.06)}),
 ]
 
 # ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "coasters/RideCamera.h"
+
 #include "engine/platform/Files.h"
 #include "engine/platform/Window.h"
 #include "engine/rhi/Device.h"
@@ -144,7 +146,7 @@ TEST(AppGpu, JWalksWMovesTheWalkerAndJStops) {
     EXPECT_EQ(app.device->stats().validationErrors, 0u);
 }
 
-TEST(AppGpu, WalkerTriesToBoardAnEntranceItWalksIntoAndStopsAtTheRide) {
+TEST(AppGpu, WalkerBoardsAnEntranceItWalksIntoGetsOffAtTheExitAndStopsAtTheRide) {
     AppRig rig;
     App& app = *rig.app;
     app.orbitCamera.edgeScrolling = 0;
@@ -162,25 +164,29 @@ TEST(AppGpu, WalkerTriesToBoardAnEntranceItWalksIntoAndStopsAtTheRide) {
         return glm::vec3(x, app.groundHeight(x, z, start.y + 1.0f), z);
     };
 
-    // A ride straight ahead: its entrance 2.5 m away, facing the walker, and
-    // a fence across the way 4 m away.
+    // A Ferris wheel straight ahead: its entrance 2.5 m away, facing the
+    // walker, its exit 1 m away pointing back, and its footprint (9 m round
+    // its centre) from 4 m away.
     coasters::Coaster ride;
-    ride.name = "Montaña de prueba";
+    ride.name = "Noria de prueba";
+    ride.kind = coasters::FlatRide;
+    ride.flatType = uint8_t(coasters::FlatRideType::FerrisWheel);
+    ride.station = ahead(13.0f);
     ride.version = 1;
     app.park.coasters.coasters.push_back(ride);
     coasters::CoasterRuntime& rt = app.rideSystem->runtimes.emplace_back();
     // Taken as built and running, on an unchanged terrain, so that the ticks
-    // keep these hand-made gates and fence.
+    // keep these hand-made gates.
     rt.builtVersion = ride.version;
+    rt.kind = coasters::FlatRide;
+    rt.flat.reset(coasters::FlatRideType::FerrisWheel);
     rt.running = 1;
     app.rideSystem->lastTerrainRevision = app.park.terrain.revision;
     rt.gates.valid = true;
     rt.gates.entrance = ahead(2.5f);
     rt.gates.entranceDir = {-f.x, 0.0f, -f.y};
-    const glm::vec3 fence = ahead(4.0f);
-    const glm::vec2 across{-f.y, f.x};
-    rt.trackGroundEdges.push_back({fence.x - 10 * across.x, fence.z - 10 * across.y, fence.x + 10 * across.x,
-                                   fence.z + 10 * across.y});
+    rt.gates.exit = ahead(1.0f);
+    rt.gates.exitDir = {-f.x, 0.0f, -f.y};
     guests::Destination d;
     d.kind = 1;
     d.rideIndex = 0;
@@ -193,17 +199,38 @@ TEST(AppGpu, WalkerTriesToBoardAnEntranceItWalksIntoAndStopsAtTheRide) {
     EXPECT_NEAR(near[0].distance, 2.5f, 1e-3f);
 
     pushKey(SDL_SCANCODE_W, true);
-    bool tried = false;
-    for (int i = 0; i < 150; ++i) {
-        frame(i % 50 == 0);
-        tried = tried || app.statusText == "Esta atracción todavía no se puede montar";
-    }
+    for (int i = 0; i < 90 && !app.rideCamera->riding(); ++i) frame(i % 30 == 0);
     pushKey(SDL_SCANCODE_W, false);
     frame(true);
-    EXPECT_TRUE(tried) << "walking into the entrance boards (the ride itself refuses for now)";
+    ASSERT_TRUE(app.rideCamera->riding()) << app.statusText;
+    EXPECT_EQ(app.statusText, "Te has subido a Noria de prueba: Esc para bajarte y seguir paseando");
+    EXPECT_EQ(app.boardedOnFoot, 1);
     EXPECT_EQ(app.boardingArmed, 0);
+    EXPECT_EQ(app.activeView().eye, app.rideCamera->view.eye);
+    EXPECT_NE(app.rideCamera->view.eye, app.walker.view.eye);
+
+    // Esc: off the wheel and walking again just outside its exit, facing it.
+    pushKey(SDL_SCANCODE_ESCAPE, true);
+    frame(true);
+    pushKey(SDL_SCANCODE_ESCAPE, false);
+    frame(true);
+    EXPECT_FALSE(app.rideCamera->riding());
+    EXPECT_EQ(app.walker.active, 1);
     EXPECT_EQ(app.boardedOnFoot, 0);
+    const glm::vec3 out = ahead(-0.5f);
+    EXPECT_NEAR(app.walker.feet.x, out.x, 1e-3f);
+    EXPECT_NEAR(app.walker.feet.z, out.z, 1e-3f);
+    EXPECT_GT(glm::dot(app.walker.cameraForward(), f), 0.99f);
+
+    // With the entrance shut, the walker walks on until the ride stops it.
+    rt.gates.valid = false;
+    pushKey(SDL_SCANCODE_W, true);
+    for (int i = 0; i < 150; ++i) frame(i % 50 == 0);
+    pushKey(SDL_SCANCODE_W, false);
+    frame(true);
+    EXPECT_FALSE(app.rideCamera->riding());
     const float progress = glm::dot(glm::vec2(app.walker.feet.x - start.x, app.walker.feet.z - start.z), f);
     EXPECT_GT(progress, 3.0f);
-    EXPECT_LT(progress, 3.8f) << "the fence stops the walker";
+    EXPECT_LT(progress, 3.8f) << "the ride's footprint stops the walker";
+    EXPECT_EQ(app.device->stats().validationErrors, 0u);
 }

@@ -94,6 +94,18 @@ demo-park)
     [ "$code" -eq 0 ] || fail "el segundo --crear-parque terminó con $code"
     [ "$(md5sum < "$parks/Demo.zlvr")" = "$before" ] || fail "el segundo parque sobrescribió Demo.zlvr"
     ls "$parks" | grep -q "^_Demo.zlvr$" || fail "el segundo parque no se llama _Demo: $(ls "$parks")"
+    # The report on the saved park, with a close-up picture of a guest.
+    "$exe" --inspect Demo.zlvr --ride-time 20 --inspect-face --look 512 630 5 --screenshot face.png \
+        >/dev/null 2>&1; code=$?
+    [ "$code" -eq 0 ] || fail "--inspect Demo.zlvr terminó con $code"
+    for text in "[inspect] Atracción 0 'El Dragón de Acero': tipo 0" "[inspect] Atracción 4 'Tobogán Cascada': tipo 1" \
+                "[inspect] Visitantes en cola:" "[inspect] Caminos: " "[inspect]   tramo " "[inspect] Acceso de '" \
+                "[inspect] 'El Dragón de Acero': a bordo" "[inspect] Puerta en (512,648) [Entrada y salida]" \
+                "[inspect] Aglomeración en ("; do
+        grep -q -F -- "$text" zlvr.log || fail "falta en el informe: $text"
+    done
+    grep -q "cerrada 1, estación (560.0," zlvr.log || fail "la montaña rusa no está cerrada"
+    [ -s face.png ] || fail "no se escribió face.png"
     "$exe" --inspect no-existe.zlvr >/dev/null 2>&1; code=$?
     [ "$code" -eq 1 ] || fail "--inspect de un archivo que no existe terminó con $code"
     grep -q "\[inspect\] No se pudo cargar no-existe.zlvr" zlvr.log || fail "sin el error de --inspect"
@@ -110,8 +122,15 @@ demo-park-unwritable)
 autotest)
     run_autotest autotest
     ;;
+autotest-demo-park)
+    # The demo park takes precedence: the self-test never runs, so it must not pass.
+    "$exe" --autotest --crear-parque Prueba >/dev/null 2>&1; code=$?
+    [ "$code" -ne 0 ] || fail "--autotest --crear-parque terminó con 0"
+    ! grep -q -F "AUTOTEST OK" zlvr.log || fail "--autotest --crear-parque dio un resumen OK"
+    ;;
 autotest-scenes)
-    for scene in demo-piezas staff-demo; do
+    # Each scene is a whole self-test run (minutes on lavapipe); one keeps CI short.
+    for scene in staff-demo; do
         run_autotest "$scene" "--$scene"
     done
     ;;

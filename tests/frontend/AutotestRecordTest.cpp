@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 using namespace zlvr;
@@ -86,4 +87,18 @@ TEST(AutotestRecord, ChecksAreCountedPerTick) {
     EXPECT_FALSE(verdict.passed);
     ASSERT_EQ(verdict.faults.size(), 1u);
     EXPECT_NE(verdict.faults[0].find("tick " + std::to_string(first)), std::string::npos);
+}
+
+// A save, load or round trip that throws inside a block fails its check with
+// the reason, and the run goes on to the next check.
+TEST(AutotestRecord, ExceptionBecomesAFailedCheck) {
+    AutotestRecord record;
+    test::LogCapture log;
+    EXPECT_FALSE(record.guarded(15, "cargar recupera el terreno",
+                                [] { throw std::runtime_error("Datos incompletos"); }));
+    EXPECT_TRUE(record.guarded(15, "guardar", [] {}));
+    record.record(15, true, "la siguiente comprobación");
+    EXPECT_EQ(record.failures, 1u);
+    EXPECT_EQ(record.checksByTick[15], 2u) << "a body that ran records nothing itself";
+    EXPECT_TRUE(log.contains("[autotest] FALLO: cargar recupera el terreno (excepción: Datos incompletos)"));
 }

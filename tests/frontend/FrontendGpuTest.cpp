@@ -301,14 +301,21 @@ TEST(FrontendGpu, OnTheMotorbikeOnlyItsOverlayShows) {
     EXPECT_FALSE(shown("###ToolPanel"));
     EXPECT_FALSE(shown("POV"));
 
-    // Off the bike and riding along instead: the ride overlay takes its place.
+    // Off the bike and riding along a Ferris wheel instead: the ride overlay
+    // takes its place.
+    coasters::Coaster wheel;
+    wheel.kind = coasters::FlatRide;
+    wheel.flatType = uint8_t(coasters::FlatRideType::FerrisWheel);
+    wheel.name = "Noria";
+    app.park.coasters.coasters.push_back(wheel);
+    app.rideSystem->runtimes.emplace_back().kind = coasters::FlatRide;
     app.onBike = 0;
-    app.rideCamera->active = true;
+    app.rideCamera->ride = 1;
     app.render(0.0);
     EXPECT_TRUE(shown("POV"));
     EXPECT_FALSE(shown("Moto"));
     EXPECT_FALSE(shown("BarraSuperior"));
-    app.rideCamera->active = false;
+    app.rideCamera->leave();
 }
 
 TEST(FrontendGpu, AParkThatFailsToOpenLeavesTheNameFieldOnTheOpenPark) {

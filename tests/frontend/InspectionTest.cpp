@@ -145,6 +145,7 @@ TEST(Inspection, InspectedFileIsFoundInTheParksFolder) {
     fs::create_directories(folder);
     std::ofstream(folder / "Demo.zlvr") << "x";
     EXPECT_EQ(resolveInspectedFile("Demo.zlvr", folder), folder / "Demo.zlvr");
+    EXPECT_EQ(resolveInspectedFile("Demo", folder), folder / "Demo.zlvr");
     // A missing name stays as given, so the load names it in its error.
     EXPECT_EQ(resolveInspectedFile("Otro.zlvr", folder), fs::path("Otro.zlvr"));
     EXPECT_EQ(resolveInspectedFile("/nada/Demo.zlvr", folder), fs::path("/nada/Demo.zlvr"));

@@ -202,5 +202,39 @@ TEST(CoasterToolInput, EscapeClearsThePieceThenThePlacementThenClosesTheTool) {
     EXPECT_EQ(r.tool->statusText, "Movimiento cancelado");
 }
 
+// Which preview the overlay draws for what the player is doing.
+TEST(CoasterToolInput, TheOverlayShowsTheClosingTheHoveredPieceOrTheSelection) {
+    InputRig r;
+    const uint64_t ride = r.tool->createCoaster({60, 4, 100}, 0.0f, coasters::RollerCoaster);
+    r.tool->addPiece(ride, PieceType::Straight, false);
+    r.tick();
+    auto drawnMeshes = [&] {
+        r.gpu.renderer->singleDraws.clear();
+        r.tool->drawOverlay(*r.gpu.renderer);
+        std::vector<render::MeshHandle> meshes;
+        for (const render::SingleDraw& d : r.gpu.renderer->singleDraws) meshes.push_back(d.mesh);
+        return meshes;
+    };
+
+    std::vector<render::MeshHandle> drawn = drawnMeshes();
+    EXPECT_EQ(drawn, std::vector<render::MeshHandle>{r.rides.closurePreview.mesh})
+        << "an open coaster of six pieces shows how it would close";
+
+    r.tool->pieceHovered = true;
+    r.tool->hoveredPiece = PieceType::Loop;
+    drawn = drawnMeshes();
+    EXPECT_EQ(drawn, std::vector<render::MeshHandle>{r.rides.trackPreview.mesh});
+    EXPECT_EQ(r.gpu.renderer->singleDraws[0].material.colour, glm::vec4(0.4f, 1.0f, 0.5f, 1.0f));
+    r.tool->hoveredPiece = PieceType::VerticalDown45; // nose down into the ground
+    drawnMeshes();
+    EXPECT_EQ(r.gpu.renderer->singleDraws[0].material.colour, glm::vec4(1.0f, 0.3f, 0.25f, 1.0f));
+
+    r.tool->selectedPiece = 5;
+    r.tool->pieceHovered = false;
+    drawn = drawnMeshes();
+    EXPECT_EQ(drawn, std::vector<render::MeshHandle>{r.rides.selectedPiecePreview.mesh});
+    EXPECT_EQ(r.rides.selectedPiecePreview.sampleCount, 33u) << "8 m at four samples a metre";
+}
+
 } // namespace
 } // namespace zlvr::game

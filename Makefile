@@ -6,7 +6,7 @@ ARGS    ?=
 HEADLESS := $(if $(DISPLAY)$(WAYLAND_DISPLAY),,SDL_VIDEO_DRIVER=offscreen)
 TEST_ENV := $(HEADLESS) SDL_AUDIO_DRIVER=dummy
 
-.PHONY: deps configure build run test test-unit test-asan clean
+.PHONY: deps configure build run test test-unit test-asan fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -39,5 +39,20 @@ test-asan: deps
 test-unit: build
 	cd $(BUILD) && env $(TEST_ENV) ctest --output-on-failure -j $(JOBS) -L unit
 
+# The file readers' fuzzers under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Each runs FUZZ_SECONDS in its own folder of $(FUZZ)/runs; a crash leaves its
+# input there and fails the target.
+FUZZ         ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZERS      := fuzz_park fuzz_models fuzz_update
+fuzz: deps
+	@cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DCMAKE_C_FLAGS_DEBUG=-O1 \
+	  -DZLVR_SANITIZE=ON >/dev/null
+	@cmake --build $(FUZZ) -j $(JOBS) --target $(FUZZERS)
+	@for f in $(FUZZERS); do \
+	  mkdir -p $(FUZZ)/runs/$$f && (cd $(FUZZ)/runs/$$f && \
+	    ASAN_OPTIONS=detect_leaks=0 ../../bin/$$f --seconds $(FUZZ_SECONDS)) || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ)

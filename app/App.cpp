@@ -94,6 +94,7 @@ App::App(const AppOptions& opts) : options(opts) {
     const buildings::PieceCatalog& pieces = buildingRenderer->catalog;
     vegetationRenderer = std::make_unique<vegetation::VegetationRenderer>(*renderer, park.plants, park.terrain,
                                                                           park.paths, park.objects, pieces);
+    vegetationRenderer->setWater(&park.water);
     waterRenderer = std::make_unique<water::WaterRenderer>(*renderer);
     waterMeshes = std::make_unique<water::WaterMeshes>(*renderer, *waterRenderer, park.water);
     rideSystem = std::make_unique<coasters::RideSystem>(*renderer, park.coasters, park.terrain);

@@ -4,6 +4,7 @@
 // promise not to throw for bad files.
 //
 //   fuzz_models [--seconds N] [--seed S]
+//   fuzz_models --replay FILE
 //
 // Seeds are generated: a static model with materials and images and the
 // skinned character, each as ".glb" and as ".gltf" with its ".bin". One run
@@ -162,6 +163,18 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
     }
     spdlog::set_level(spdlog::level::err);  // every broken image would warn
+    // --replay FILE: load one model (a crash's input, with its ".bin" beside it) with both loaders.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--replay") != 0) continue;
+        std::string error;
+        const auto stat = loadStaticModel(argv[i + 1], &error);
+        std::printf("estático: %s\n", stat ? "cargado" : error.c_str());
+        error.clear();
+        const auto skinned = loadSkinnedModel(argv[i + 1], &error);
+        std::printf("esqueleto: %s\n", skinned ? "cargado" : error.c_str());
+        if (skinned) exercise(*skinned);
+        return 0;
+    }
 
     const fs::path dir = fs::temp_directory_path() / ("zlvr_fuzz_models_" + std::to_string(::getpid()));
     fs::create_directories(dir);

@@ -1,16 +1,19 @@
 // Mutation fuzzer for the park-file reader.
 //
 //   build/bin/fuzz_park --seconds N [--seed S]
+//   build/bin/fuzz_park --replay FILE
 //
 // Starts from a few valid parks, mutates either the file bytes or the
 // decompressed chunk stream (repacked, so that the section readers see the
 // damage), and loads each result into a small live park. A load may succeed or
 // throw std::runtime_error; any other exception, a failed load that changed the
 // live park, or a signal counts as a crash. The input of the last crash is
-// written to "fuzz_park_crash.zlvr" in the working directory. Prints the
-// executions and crashes; exit code 1 when there was a crash.
+// written to "fuzz_park_crash.zlvr" in the working directory, the slowest
+// input to "fuzz_park_slowest.zlvr". Prints the executions and crashes; exit
+// code 1 when there was a crash.
 
 #include "app/ParkFile.h"
+#include "support/GuestPark.h"
 #include "terrain/TerrainGeneration.h"
 
 #include <fmt/format.h>
@@ -33,6 +36,7 @@ namespace {
 
 constexpr uint32_t kTerrainSize = 17;
 const char* const kCrashFile = "fuzz_park_crash.zlvr";
+const char* const kSlowestFile = "fuzz_park_slowest.zlvr";
 
 std::vector<uint8_t> current; // the input being loaded, for the signal handler
 
@@ -106,6 +110,68 @@ std::vector<uint8_t> seedPark(uint32_t variant) {
     return serializePark(park);
 }
 
+// A park with every chunk filled: paths with a gate, shops and other pieces,
+// one ride of every kind (custom and maze queues among them), guests in
+// several states, staff, sectors, litter, bin fill and research.
+std::vector<uint8_t> seedFullPark() {
+    testing::GuestPark g;
+    const std::vector<uint32_t> avenue = g.line({{20, 0, 20}, {40, 0, 20}, {60, 0, 20}, {60, 0, 40}});
+    g.line({{40, 0, 20}, {40, 0, 35}}, 2.0f);
+    g.population.defaultGateNode = int32_t(avenue[0]);
+    g.population.gates.push_back({avenue[3], 1});
+    for (uint16_t piece = 0; piece < 18; ++piece) g.place(piece, {10.0f + 3.0f * float(piece), 0.0f, 26.0f}, 0.3f);
+    for (uint8_t kind = 0; kind <= 4; ++kind) {
+        const uint64_t ride = g.addRide(coasters::RideKind(kind), {30.0f + 8.0f * kind, 0.0f, 50.0f}, {});
+        coasters::Coaster& c = g.rides.coasters[ride];
+        c.name = "Atracción " + std::to_string(kind);
+        c.flatType = kind == coasters::FlatRide ? 1 : 0;
+        c.queue.mazeEnabled = kind % 2;
+        c.queue.customPlacement = kind == 3;
+        c.queue.customX = 4.0f;
+        c.queue.quarterTurns = kind;
+        for (uint8_t t = 0; t < 4 && kind != coasters::FlatRide; ++t) {
+            coasters::TrackPiece piece;
+            piece.type = t;
+            piece.chainLift = t == 1;
+            piece.offset = {0.0f, t == 2 ? 0.5f : 0.0f, 0.0f};
+            c.pieces.push_back(piece);
+        }
+    }
+    for (uint32_t k = 0; k < 6; ++k) {
+        const uint32_t i = g.guestAt(avenue[k % avenue.size()]);
+        guests::Guest& guest = g.population.guests[i];
+        guest.state = guests::GuestState(k % 4);
+        guest.seed = 100 + k;
+        guest.money = 10.0f * float(k);
+        guest.needs[0] = 50.0f;
+    }
+    management::StaffMember cleaner;
+    cleaner.position = {30, 0, 20};
+    cleaner.sector = 0;
+    management::StaffMember mechanic = cleaner;
+    mechanic.kind = management::Mechanic;
+    mechanic.sector = -1;
+    g.management.staff = {cleaner, mechanic};
+    g.management.sectors.push_back({"Norte", 0, 0, 100, 100, 2});
+    g.management.litter.add({25, 0, 20}, 1, 2, 0.5f);
+    g.management.binFill[3] = 4.0f;
+    g.management.researchDone[0] = 1;
+    g.management.upkeep.resize(2);
+
+    ParkState park(kTerrainSize, 1.0f);
+    terrain::TerrainGenParams params;
+    params.seed = 99;
+    terrain::generateTerrain(park.terrain, params);
+    park.paths = std::move(g.paths);
+    park.objects = std::move(g.objects);
+    park.coasters = std::move(g.rides);
+    park.guests = std::move(g.population);
+    park.management = std::move(g.management);
+    park.water.addPool(water::Pool{2, 2, 3, 3, 1, 1, 0.5f, 1});
+    park.time.hour = 15.0f;
+    return serializePark(park);
+}
+
 struct Mutator {
     std::mt19937_64 rng;
 
@@ -175,6 +241,26 @@ int main(int argc, char** argv) {
         if (arg == "--seconds") seconds = std::atof(argv[i + 1]);
         if (arg == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
     }
+    // --replay FILE: load one saved input (a crash or the slowest) and say how it went.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) != "--replay") continue;
+        FILE* f = std::fopen(argv[i + 1], "rb");
+        if (!f) return 2;
+        std::vector<uint8_t> bytes;
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+        std::fclose(f);
+        ParkState park(kTerrainSize, 1.0f);
+        const auto t0 = std::chrono::steady_clock::now();
+        std::string outcome = "cargado";
+        try {
+            deserializePark(park, bytes);
+        } catch (const std::runtime_error& e) {
+            outcome = std::string("rechazado: ") + e.what();
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        fmt::print("{} bytes, {:.2f} ms, {}\n", bytes.size(), ms, outcome);
+        return 0;
+    }
     std::signal(SIGSEGV, onSignal);
     std::signal(SIGABRT, onSignal);
     std::signal(SIGBUS, onSignal);
@@ -182,14 +268,18 @@ int main(int argc, char** argv) {
     std::signal(SIGILL, onSignal);
 
     std::vector<std::vector<uint8_t>> files, streams;
-    for (uint32_t v = 0; v < 3; ++v) {
-        files.push_back(seedPark(v));
-        streams.push_back(unpack(files.back()));
+    for (uint32_t v = 0; v < 3; ++v) files.push_back(seedPark(v));
+    files.push_back(seedFullPark());
+    for (const auto& file : files) {
+        streams.push_back(unpack(file));
+        ParkState check(kTerrainSize, 1.0f);
+        deserializePark(check, file); // a seed that does not load proves nothing
     }
 
     Mutator mutator{std::mt19937_64(seed)};
     ParkState live(kTerrainSize, 1.0f);
     uint64_t executions = 0, loaded = 0, refused = 0, crashes = 0;
+    double slowestMs = 0.0;
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -204,6 +294,7 @@ int main(int argc, char** argv) {
                 current = pack(stream);
             }
             const Counters before = countersOf(live);
+            const auto runStart = std::chrono::steady_clock::now();
             try {
                 deserializePark(live, current);
                 ++loaded;
@@ -220,10 +311,20 @@ int main(int argc, char** argv) {
                 fmt::print(stderr, "excepción inesperada: {}\n", e.what());
             }
             ++executions;
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - runStart).count();
+            if (ms > slowestMs) {
+                slowestMs = ms;
+                if (FILE* f = std::fopen(kSlowestFile, "wb")) {
+                    std::fwrite(current.data(), 1, current.size(), f);
+                    std::fclose(f);
+                }
+            }
         }
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     fmt::print("fuzz_park: {} ejecuciones en {:.1f} s ({:.0f}/s), {} cargadas, {} rechazadas, {} fallos graves\n",
                executions, elapsed, double(executions) / elapsed, loaded, refused, crashes);
+    fmt::print("ejecución más lenta: {:.2f} ms ({})\n", slowestMs, kSlowestFile);
     return crashes == 0 ? 0 : 1;
 }

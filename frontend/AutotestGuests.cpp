@@ -90,10 +90,15 @@ void autotestParkOpens(App& app, AutotestState&) {
         guests.update(dt);
     }
     const double elapsedMs = secondsSince(start) * 1000.0;
-    uint64_t coasterCustomers = 0, slideCustomers = 0;
+    uint64_t coasterCustomers = 0, slideCustomers = 0, shopsSelling = 0, shopCount = 0;
     for (const guests::Destination& d : guests.destinations) {
         if (d.kind == 1) coasterCustomers += d.customers;
         if (d.kind == 2) slideCustomers += d.customers;
+        if (d.kind == 0 && d.shopKind != 0) {
+            ++shopCount;
+            shopsSelling += d.customers > 0 ? 1 : 0;
+            spdlog::info("[autotest] Tienda '{}': {} clientes, {:.0f} $", d.name, d.customers, d.income);
+        }
     }
     spdlog::info("[autotest] 6 min de parque en {:.0f} ms: {} visitantes (total {}), felicidad {:.0f}, viajes {}, "
                  "compras {}, dinero {:.0f} → {:.0f}, montaña rusa {} clientes, tobogán {} clientes, se fueron {}/{}",
@@ -102,7 +107,8 @@ void autotestParkOpens(App& app, AutotestState&) {
                  guests.leftUnhappy);
     app.autotestCheck(population.totalArrivals > 100, "llegan visitantes por la entrada");
     app.autotestCheck(population.money > money0, "el parque gana dinero");
-    app.autotestCheck(guests.purchases > 10, "los visitantes compran comida, bebida y usan los aseos");
+    app.autotestCheck(guests.purchases > 10 && shopCount > 0 && shopsSelling == shopCount,
+                      "los visitantes compran comida, bebida y usan los aseos");
     app.autotestCheck(coasterCustomers > 0 && slideCustomers > 0, "los visitantes hacen cola y montan en las atracciones");
     app.autotestCheck(guests.ridesTaken > 10, "los visitantes terminan viajes");
     app.autotestCheck(guests.averageHappiness > 40.0f, "los visitantes están contentos");

@@ -67,6 +67,7 @@ void App::drawParksWindow() {
     const ImGuiStyle& style = ImGui::GetStyle();
     auto halfWidth = [&] { return (ImGui::GetContentRegionAvail().x - style.ItemSpacing.x) * 0.5f; };
 
+    ImGui::PushTextWrapPos(0.0f);
     ImGui::Text("Parque actual: %s", parkName.c_str());
     ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::InputTextWithHint("##nombre", "Nombre del parque", nameEditBuffer.data(), nameEditBuffer.size());
@@ -114,8 +115,9 @@ void App::drawParksWindow() {
                 ImGui::PushID(entry.name.c_str());
                 ImGui::TableNextRow();
                 ImGui::TableNextColumn();
-                if (entry.name == parkName) ImGui::TextColored(ui::kStatusGood, "%s (abierto)", entry.name.c_str());
-                else ImGui::TextUnformatted(entry.name.c_str());
+                // A long name is cut to its column; the whole name shows on hovering.
+                if (entry.name == parkName) ui::elidedText(entry.name + " (abierto)", &ui::kStatusGood);
+                else ui::elidedText(entry.name);
                 ImGui::TableNextColumn();
                 const std::string when = formatSavedTime(entry.lastWrite);
                 ImGui::TextDisabled("%s", when.c_str());
@@ -155,6 +157,7 @@ void App::drawParksWindow() {
         if (ImGui::Button("Cancelar##borrar", ImVec2(h, 0))) parkToDelete.clear();
     }
     ImGui::TextDisabled("Carpeta: Documentos/Zelvora/Parques");
+    ImGui::PopTextWrapPos();
     ImGui::End();
     if (!open) parksWindowOpen = 0;
 

@@ -57,7 +57,7 @@ void App::drawSettingsWindow() {
     // The first-use height reaches down the screen: fitting the contents
     // once would measure them before they exist.
     const float height = std::max(200.0f, ImGui::GetIO().DisplaySize.y - 70.0f - 16.0f);
-    ImGui::SetNextWindowSize(ImVec2(380, height), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(460.0f * ui::scale(), height), ImGuiCond_FirstUseEver);
     bool open = true;
     const bool shown = ImGui::Begin("Ajustes", &open);
     if (!open) settingsOpen = 0;
@@ -66,6 +66,11 @@ void App::drawSettingsWindow() {
         return;
     }
     render::RenderSettings& rs = renderer->settings;
+    // Sliders leave room for the longest label beside them; texts wrap.
+    ImGui::PushItemWidth(-ui::labelRoom({"Intensidad del halo", "Densidad de la bruma", "Duración del día",
+                                         "Volumen general", "Voces de la gente", "Atracciones y agua",
+                                         "Reparto (lambda)", "FPS máximos"}));
+    ImGui::PushTextWrapPos(0.0f);
 
     // Readout.
     ImGui::Text("%d FPS  |  %.2f ms", lastFps, frameMs);
@@ -149,6 +154,8 @@ void App::drawSettingsWindow() {
         if (ImGui::SliderInt("FPS máximos", &fps, kMinFpsCap, kMaxFpsCap, "%d", ImGuiSliderFlags_AlwaysClamp))
             pacer.setTargetFps(double(clampFpsCap(fps)));
     }
+    ImGui::PopTextWrapPos();
+    ImGui::PopItemWidth();
     ImGui::End();
 }
 

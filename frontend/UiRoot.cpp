@@ -108,7 +108,7 @@ void App::drawUi() {
     if (plan.toolPanel && activeTool) {
         game::Tool* tool = activeTool;
         const std::string title = fmt::format("{}###ToolPanel", tool->name());
-        const float width = 420.0f * s;
+        const float width = 460.0f * s;
         ImGui::SetNextWindowPos(ImVec2(display.x - 16.0f, 58.0f * s), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
         ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f),
                                             ImVec2(width, std::max(200.0f, display.y - 74.0f * s)));
@@ -116,7 +116,12 @@ void App::drawUi() {
         const ImGuiWindowFlags flags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                                        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                                        ImGuiWindowFlags_AlwaysAutoResize;
-        if (ImGui::Begin(title.c_str(), &open, flags)) tool->drawUi();
+        if (ImGui::Begin(title.c_str(), &open, flags)) {
+            // Hints and readouts wrap at the panel's edge instead of running past it.
+            ImGui::PushTextWrapPos(0.0f);
+            tool->drawUi();
+            ImGui::PopTextWrapPos();
+        }
         ImGui::End();
         // The tool's own panel may have switched tools already.
         if (!open && activeTool == tool) setActiveTool(nullptr);

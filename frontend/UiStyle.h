@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 
 namespace zlvr::ui {
 
@@ -51,6 +53,35 @@ inline bool checkbox(const char* label, uint8_t& value) {
     const bool changed = ImGui::Checkbox(label, &on);
     if (changed) value = on ? 1 : 0;
     return changed;
+}
+
+// Room to keep right of the widgets for the widest of these labels; pass it
+// negated to PushItemWidth so that no label runs past the window's edge.
+inline float labelRoom(std::initializer_list<const char*> labels) {
+    float widest = 0.0f;
+    for (const char* label : labels) widest = std::max(widest, ImGui::CalcTextSize(label, nullptr, true).x);
+    return widest + ImGui::GetStyle().ItemInnerSpacing.x;
+}
+
+// One line of text cut to the room left on the line, "..." where it was cut
+// (never inside a UTF-8 character); hovering shows the whole text.
+inline void elidedText(const std::string& text, const ImVec4* colour = nullptr) {
+    const float room = ImGui::GetContentRegionAvail().x;
+    std::string shown = text;
+    if (ImGui::CalcTextSize(text.c_str()).x > room) {
+        const float dots = ImGui::CalcTextSize("...").x;
+        size_t end = text.size();
+        while (end > 0) {
+            do --end;
+            while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80);
+            if (ImGui::CalcTextSize(text.data(), text.data() + end).x + dots <= room) break;
+        }
+        shown = text.substr(0, end) + "...";
+    }
+    if (colour) ImGui::PushStyleColor(ImGuiCol_Text, *colour);
+    ImGui::TextUnformatted(shown.c_str());
+    if (colour) ImGui::PopStyleColor();
+    if (shown.size() != text.size() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
 }
 
 // Fixed, untitled windows that keep nothing in the UI library's settings file.

@@ -214,7 +214,8 @@ bool ParkTool::onEscape() {
 }
 
 void ParkTool::drawUi() {
-    if (!ImGui::BeginTabBar("parque")) {
+    // Seven tabs do not fit the panel: they scroll rather than cut their names.
+    if (!ImGui::BeginTabBar("parque", ImGuiTabBarFlags_FittingPolicyScroll)) {
         showGuestTab = false;
         return;
     }

@@ -95,18 +95,14 @@ void GuestSystem::chooseDestination(uint32_t guest) {
 
     static constexpr std::pair<int, uint8_t> kPairs[] = {
         {Toilet, ThinkToilet}, {Thirst, ThinkThirsty}, {Hunger, ThinkHungry}, {Boredom, ThinkBored}};
-    int need = -1;
-    uint8_t needThought = 0;
-    float level = 0.0f;
-    for (const auto& [n, t] : kPairs) {
-        if (g.needs[n] >= 60.0f && (need < 0 || g.needs[n] > level)) {
-            need = n;
-            needThought = t;
-            level = g.needs[n];
-        }
-    }
+    // Urgent needs, most pressing first; ties keep the order above.
+    std::vector<std::pair<int, uint8_t>> urgent;
+    for (const auto& pair : kPairs)
+        if (g.needs[pair.first] >= 60.0f) urgent.push_back(pair);
+    std::stable_sort(urgent.begin(), urgent.end(),
+                     [&](const auto& a, const auto& b) { return g.needs[a.first] > g.needs[b.first]; });
 
-    if (need < 0) {
+    if (urgent.empty()) {
         if (!g.hasSouvenir && g.happiness > 70.0f && g.money > population->souvenirPrice + 15.0f &&
             random01() < 0.08f) {
             for (uint32_t i = 0; i < destinations.size(); ++i) {
@@ -120,40 +116,52 @@ void GuestSystem::chooseDestination(uint32_t guest) {
         return;
     }
 
-    think(g, needThought);
-    int32_t winner = -1;
-    float bestScore = 0.0f;
     bool tooExpensive = false;
-    for (uint32_t i = 0; i < destinations.size(); ++i) {
-        const Destination& d = destinations[i];
-        if (d.nodeA < 0 || !servesNeed(d, need)) continue;
-        const float price = priceOf(d);
-        const float limit = d.kind == 0 ? shopLimit(d.shopKind) : d.info.excitement * 1.8f + 3.0f;
-        if (price > g.money || price > limit) {
-            tooExpensive = true;
-            continue;
+    const auto bestFor = [&](int need) {
+        int32_t winner = -1;
+        float bestScore = 0.0f;
+        for (uint32_t i = 0; i < destinations.size(); ++i) {
+            const Destination& d = destinations[i];
+            if (d.nodeA < 0 || !servesNeed(d, need)) continue;
+            const float price = priceOf(d);
+            const float limit = d.kind == 0 ? shopLimit(d.shopKind) : d.info.excitement * 1.8f + 3.0f;
+            if (price > g.money || price > limit) {
+                tooExpensive = true;
+                continue;
+            }
+            float distance = kUnreachable;
+            for (int32_t end : {d.nodeB, d.nodeA}) {
+                if (end < 0) continue;
+                const float p = pathDistance(g, uint32_t(end));
+                if (p >= kUnreachable) continue;
+                distance = std::min(distance, p + glm::distance(paths->nodes[size_t(end)].position, d.accessPoint));
+            }
+            if (distance >= 1.7014117e38f) continue;
+            float score = distance;
+            if (d.kind != 0) {
+                score += std::abs(d.info.intensity - g.intensityPreference) * 15.0f +
+                         float(d.boarding.size() + d.queue.size()) * 6.0f - d.info.excitement * 12.0f +
+                         40.0f * random01();
+                if (int64_t(d.rideIndex) == g.lastRide) score += 150.0f;
+            }
+            if (winner < 0 || score < bestScore) {
+                winner = int32_t(i);
+                bestScore = score;
+            }
         }
-        float distance = kUnreachable;
-        for (int32_t end : {d.nodeB, d.nodeA}) {
-            if (end < 0) continue;
-            const float p = pathDistance(g, uint32_t(end));
-            if (p >= kUnreachable) continue;
-            distance = std::min(distance, p + glm::distance(paths->nodes[size_t(end)].position, d.accessPoint));
-        }
-        if (distance >= 1.7014117e38f) continue;
-        float score = distance;
-        if (d.kind != 0) {
-            score += std::abs(d.info.intensity - g.intensityPreference) * 15.0f +
-                     float(d.boarding.size() + d.queue.size()) * 6.0f - d.info.excitement * 12.0f +
-                     40.0f * random01();
-            if (int64_t(d.rideIndex) == g.lastRide) score += 150.0f;
-        }
-        if (winner < 0 || score < bestScore) {
-            winner = int32_t(i);
-            bestScore = score;
+        return winner;
+    };
+    // The most pressing need goes first; when nothing in the park serves it
+    // (a park without rides never eases boredom, which outgrows hunger), the
+    // next urgent need is tried, so a hungry guest still finds the stall.
+    for (const auto& [need, thought] : urgent) {
+        const int32_t winner = bestFor(need);
+        if (winner >= 0 && headTo(guest, uint32_t(winner))) {
+            think(g, thought);
+            return;
         }
     }
-    if (winner >= 0 && headTo(guest, uint32_t(winner))) return;
+    think(g, urgent.front().second);
     think(g, tooExpensive ? ThinkTooExpensive : ThinkCannotFind);
     g.happiness = std::max(0.0f, g.happiness - 2.0f);
     g.stateTimer = 20.0f;

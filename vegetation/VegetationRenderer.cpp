@@ -18,6 +18,7 @@
 #include "terrain/TerrainMaterials.h"
 #include "vegetation/FoliageTextures.h"
 #include "vegetation/PlantStore.h"
+#include "water/WaterParkStore.h"
 
 #include <algorithm>
 #include <bit>
@@ -181,8 +182,28 @@ void VegetationRenderer::refreshGrassCache() {
     const bool pathsChanged = paths.revision != cachedPathRevision;
     // The density is baked into the scattered cells: a new value from the panel
     // must rescatter them, or the slider would seem to do nothing.
+    const uint64_t waterRevision = water ? water->revision : 0;
+    if (waterRevision != cachedWaterRevision) {
+        riverCover.clear();
+        if (water) {
+            for (const water::River& river : water->rivers) {
+                if (!river.alive || river.points.size() < 2) continue;
+                RiverCover cover;
+                cover.line = water::smoothRiverPath(river);
+                cover.halfWidth = river.width * 0.5f;
+                cover.boundsMin = cover.boundsMax = glm::vec2(cover.line.front().x, cover.line.front().z);
+                for (const glm::vec3& p : cover.line) {
+                    cover.boundsMin = glm::min(cover.boundsMin, glm::vec2(p.x, p.z));
+                    cover.boundsMax = glm::max(cover.boundsMax, glm::vec2(p.x, p.z));
+                }
+                riverCover.push_back(std::move(cover));
+            }
+        }
+    }
     if (terrain.revision != cachedTerrainRevision || pathsChanged || objects.revision != cachedObjectRevision ||
-        footprintHash != cachedFootprintHash || grassDensity != cachedGrassDensity) {
+        footprintHash != cachedFootprintHash || grassDensity != cachedGrassDensity ||
+        waterRevision != cachedWaterRevision) {
+        cachedWaterRevision = waterRevision;
         grassCells.clear();
         cachedTerrainRevision = terrain.revision;
         cachedFootprintHash = footprintHash;
@@ -268,7 +289,7 @@ void VegetationRenderer::scatterGrass(int32_t cx, int32_t cz, GrassCell& cell) c
             break;
         }
     }
-    const bool testCover = pathNear || objectNear || !rideFootprints.empty();
+    const bool testCover = pathNear || objectNear || !rideFootprints.empty() || waterNear(centre, kGrassCellSize);
 
     const float cellSize = terrain.cellSize;
     const float limit = terrain.extent();
@@ -304,7 +325,52 @@ void VegetationRenderer::scatterGrass(int32_t cx, int32_t cz, GrassCell& cell) c
     }
 }
 
+void VegetationRenderer::setWater(const water::WaterParkStore* store) {
+    water = store;
+    cachedWaterRevision = ~uint64_t(0);  // rebuild the river lines and rescatter
+}
+
+// A fountain's basin wall stands 1.6 m from its centre and is 0.12 m thick.
+constexpr float kFountainBasinRadius = 1.75f;
+
+bool VegetationRenderer::waterNear(glm::vec2 centre, float reach) const {
+    if (!water) return false;
+    for (const water::Pool& pool : water->pools) {
+        if (pool.alive && glm::distance(centre, {pool.centreX, pool.centreZ}) <
+                              0.5f * std::hypot(pool.width, pool.length) + reach)
+            return true;
+    }
+    for (const water::Fountain& f : water->fountains) {
+        if (f.alive && glm::distance(centre, {f.x, f.z}) < kFountainBasinRadius + reach) return true;
+    }
+    for (const RiverCover& river : riverCover) {
+        const float r = river.halfWidth + reach;
+        if (centre.x > river.boundsMin.x - r && centre.x < river.boundsMax.x + r && centre.y > river.boundsMin.y - r &&
+            centre.y < river.boundsMax.y + r)
+            return true;
+    }
+    return false;
+}
+
+bool VegetationRenderer::inWater(glm::vec2 p, float margin) const {
+    if (!water) return false;
+    const glm::vec2 probes[5] = {p, p + glm::vec2(margin, 0.0f), p - glm::vec2(margin, 0.0f),
+                                 p + glm::vec2(0.0f, margin), p - glm::vec2(0.0f, margin)};
+    for (const glm::vec2 q : probes)
+        if (water->poolAt(q)) return true;
+    for (const water::Fountain& f : water->fountains) {
+        if (f.alive && glm::distance(p, {f.x, f.z}) <= kFountainBasinRadius + margin) return true;
+    }
+    for (const RiverCover& river : riverCover) {
+        float distance = 0.0f, height = 0.0f;
+        if (water::nearestOnPolyline(river.line, p, distance, height) && distance <= river.halfWidth + margin)
+            return true;
+    }
+    return false;
+}
+
 bool VegetationRenderer::isGroundCovered(glm::vec2 p, float margin) const {
+    if (inWater(p, margin)) return true;
     for (size_t q = 0; q + 4 <= rideFootprints.size(); q += 4) {
         int positive = 0;
         for (size_t k = 0; k < 4; ++k) {

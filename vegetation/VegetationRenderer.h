@@ -11,7 +11,8 @@
 // (the material's `shaderParam` carries sway x wind as a float).
 //
 // Grass grows only where the terrain is mostly grass and not steep, and not
-// on paths, placed objects or queue mazes. It is scattered per 8 m cell, at
+// on paths, placed objects, queue mazes or water (pools, rivers, fountain
+// basins). It is scattered per 8 m cell, at
 // most 16 new cells a frame, and kept until the terrain, paths, objects,
 // queue footprints or grass density change (revisions, footprint hash and
 // density are compared every frame), then dropped all at once. A steady view
@@ -38,6 +39,7 @@ namespace zlvr::render { class Renderer; }
 namespace zlvr::terrain { class TerrainGrid; }
 namespace zlvr::paths { struct PathNetwork; }
 namespace zlvr::buildings { struct PlacedObjectStore; struct PieceCatalog; }
+namespace zlvr::water { struct WaterParkStore; }
 
 namespace zlvr::vegetation {
 
@@ -77,8 +79,12 @@ public:
     // empties the grass cache at the next draw.
     void setRideFootprints(std::vector<glm::vec2> points, uint64_t hash);
 
+    // The park's water features, which keep grass out; null keeps none out.
+    void setWater(const water::WaterParkStore* store);
+
     // True when no grass may grow at (x, z): inside a queue footprint, on a
-    // path within `margin` + 0.15 m, or under a placed object.
+    // path within `margin` + 0.15 m, in water within `margin`, or under a
+    // placed object.
     bool isGroundCovered(glm::vec2 point, float margin) const;
 
     // Fills the cell's two lists with the tufts of column `cx`, row `cz`.
@@ -101,6 +107,14 @@ public:
     uint64_t cachedTerrainRevision = 0, cachedPathRevision = 0, cachedObjectRevision = 0;
     paths::WalkSurface walkSurface;
     std::vector<glm::vec2> rideFootprints;
+    // Smoothed river centre lines with their half widths, rebuilt with the water revision.
+    struct RiverCover {
+        std::vector<glm::vec3> line;
+        float halfWidth = 0.0f;
+        glm::vec2 boundsMin{0.0f}, boundsMax{0.0f};
+    };
+    std::vector<RiverCover> riverCover;
+    uint64_t cachedWaterRevision = 0;
     uint64_t footprintHash = 0, cachedFootprintHash = 0;
     float cachedGrassDensity = 0.0f; // density the cached cells were scattered with
     std::vector<render::InstanceData> grassNear, grassFar; // this frame's tufts
@@ -115,6 +129,8 @@ private:
     void drawPlants(const render::CameraView& view, const render::FrustumPlanes& planes);
     void drawGrass(const render::CameraView& view, const render::FrustumPlanes& planes);
     void refreshGrassCache();
+    bool waterNear(glm::vec2 centre, float reach) const;
+    bool inWater(glm::vec2 point, float margin) const;
 
     render::Renderer& renderer;
     const PlantStore& plants;
@@ -122,6 +138,7 @@ private:
     const paths::PathNetwork& paths;
     const buildings::PlacedObjectStore& objects;
     const buildings::PieceCatalog& catalog;
+    const water::WaterParkStore* water = nullptr;
 };
 
 } // namespace zlvr::vegetation

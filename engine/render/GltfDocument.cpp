@@ -21,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <new>
+#include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -605,8 +606,50 @@ glm::mat4 nodeWorldMatrix(const GltfDocument& doc, int node) {
     return world;
 }
 
+namespace {
+
+// A PNG without its empty "IDAT" chunks, or nothing when it has none. Empty
+// image-data chunks are legal and carry nothing, but the image decoder copies
+// from one into a buffer it has not made yet (a null pointer), which is
+// undefined behaviour; leaving them out decodes the same picture.
+std::optional<std::vector<uint8_t>> withoutEmptyPngData(const uint8_t* bytes, size_t size) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(bytes, signature, 8) != 0) return std::nullopt;
+    const auto emptyData = [&](size_t at) {
+        return size - at >= 12 && bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 0 && bytes[at + 3] == 0 &&
+               std::memcmp(bytes + at + 4, "IDAT", 4) == 0;
+    };
+    // Walk the chunks as far as they are whole; the decoder judges the rest.
+    std::vector<size_t> empty;
+    size_t at = 8;
+    while (size - at >= 12) {
+        const uint64_t length = (uint64_t(bytes[at]) << 24) | (uint64_t(bytes[at + 1]) << 16) |
+                                (uint64_t(bytes[at + 2]) << 8) | uint64_t(bytes[at + 3]);
+        if (emptyData(at)) empty.push_back(at);
+        if (length > size - at - 12) break;
+        at += 12 + size_t(length);
+    }
+    if (empty.empty()) return std::nullopt;
+    std::vector<uint8_t> kept;
+    kept.reserve(size);
+    size_t from = 0;
+    for (size_t chunk : empty) {
+        kept.insert(kept.end(), bytes + from, bytes + chunk);
+        from = chunk + 12;
+    }
+    kept.insert(kept.end(), bytes + from, bytes + size);
+    return kept;
+}
+
+} // namespace
+
 bool decodeModelImage(const uint8_t* bytes, size_t size, int& width, int& height, std::vector<uint8_t>& pixels) {
     if (!bytes || size == 0 || size > size_t(INT_MAX)) return false;
+    const std::optional<std::vector<uint8_t>> cleaned = withoutEmptyPngData(bytes, size);
+    if (cleaned) {
+        bytes = cleaned->data();
+        size = cleaned->size();
+    }
     int w = 0, h = 0, channels = 0;
     const int len = static_cast<int>(size);
     if (!stbi_info_from_memory(bytes, len, &w, &h, &channels)) return false;

@@ -72,7 +72,7 @@ void applyImGuiStyle(ImGuiStyle& style) {
     style.CellPadding = ImVec2(8, 5);
     style.ScrollbarSize = 12;
     style.ScrollbarRounding = 8;
-    style.GrabMinSize = 12;
+    style.GrabMinSize = 10;
     style.GrabRounding = 7;
     style.TabRounding = 8;
     style.SeparatorTextBorderSize = 1;
@@ -96,8 +96,9 @@ void applyImGuiStyle(ImGuiStyle& style) {
     c[ImGuiCol_ScrollbarGrab] = ImVec4(0.28f, 0.31f, 0.38f, 1.00f);
     c[ImGuiCol_ScrollbarGrabHovered] = ImVec4(0.36f, 0.40f, 0.48f, 1.00f);
     c[ImGuiCol_CheckMark] = accent;
-    c[ImGuiCol_SliderGrab] = accent;
-    c[ImGuiCol_SliderGrabActive] = ImVec4(0.58f, 0.78f, 1.00f, 1.00f);
+    // Slider values are written over the grip: a see-through grip keeps them readable.
+    c[ImGuiCol_SliderGrab] = withAlpha(0.45f);
+    c[ImGuiCol_SliderGrabActive] = ImVec4(0.58f, 0.78f, 1.00f, 0.65f);
     c[ImGuiCol_Button] = ImVec4(0.15f, 0.17f, 0.21f, 1.00f);
     c[ImGuiCol_ButtonHovered] = ImVec4(0.22f, 0.25f, 0.31f, 1.00f);
     c[ImGuiCol_ButtonActive] = accent;

@@ -3,7 +3,13 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Window.h"
 #include "engine/rhi/Device.h"
+#include "game/BuildTool.h"
+#include "game/CoasterTool.h"
 #include "game/ParkTool.h"
+#include "game/PathTool.h"
+#include "game/TerrainTool.h"
+#include "game/VegetationTool.h"
+#include "game/WaterTool.h"
 #include "game/Tool.h"
 #include "engine/render/Renderer.h"
 #include "guests/render/GuestRenderer.h"
@@ -348,5 +354,94 @@ TEST(FrontendGpu, QualityChoiceReachesRendererPlantsAndPeople) {
     // Tall enough at first to show its open sections.
     EXPECT_GT(windowRect("Ajustes").GetHeight(), 400.0f);
     EXPECT_TRUE(shown("Ajustes"));
+    EXPECT_EQ(app.device->stats().validationErrors, 0u);
+}
+
+namespace {
+
+// How far a panel's widest line reaches past the room it has (0 when every
+// text fits), and the names of its tabs shown narrower than their labels.
+struct Fit {
+    float overflow = 0.0f;
+    std::vector<std::string> cutTabs;
+};
+
+Fit fitOf(const char* windowName) {
+    Fit fit;
+    const ImGuiWindow* w = ImGui::FindWindowByName(windowName);
+    if (!w) return fit;
+    const float room = w->ContentRegionRect.GetWidth();
+    fit.overflow = std::max(0.0f, w->ContentSize.x - room);
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (int i = 0; i < g.TabBars.GetMapSize(); ++i) {
+        ImGuiTabBar* bar = g.TabBars.TryGetMapData(i);
+        if (!bar || bar->Tabs.Size == 0 || bar->BarRect.Min.x < w->Pos.x || bar->BarRect.Max.x > w->Pos.x + w->Size.x ||
+            bar->BarRect.Min.y < w->Pos.y || bar->BarRect.Max.y > w->Pos.y + w->Size.y)
+            continue;
+        for (ImGuiTabItem& tab : bar->Tabs)
+            if (tab.Width + 0.5f < tab.ContentWidth) fit.cutTabs.push_back(ImGui::TabBarGetTabName(bar, &tab));
+        // A bar whose tabs scroll reaches as far as all its tabs side by side;
+        // that reach alone is not a text running past the edge.
+        if (bar->Flags & ImGuiTabBarFlags_FittingPolicyScroll) {
+            const float reach = bar->BarRect.Min.x + bar->WidthAllTabsIdeal - w->ContentRegionRect.Min.x;
+            if (std::abs(w->ContentSize.x - reach) < 1.0f) fit.overflow = 0.0f;
+        }
+    }
+    return fit;
+}
+
+} // namespace
+
+TEST(FrontendGpu, EveryPanelFitsItsTextsAt1600x900) {
+    FrontRig rig(false);
+    App& app = *rig.app;
+    const auto check = [&](const char* window, const char* png) {
+        // An auto-sized panel takes its size, and its scroll bar, a frame or two late.
+        rig.frame();
+        rig.frame();
+        rig.capture(png);
+        ASSERT_TRUE(shown(window)) << png;
+        const Fit fit = fitOf(window);
+        EXPECT_LE(fit.overflow, 2.0f) << png; // headers reach into the padding by design
+        for (const std::string& tab : fit.cutTabs) ADD_FAILURE() << png << ": pestaña recortada " << tab;
+    };
+
+    app.settingsOpen = 1;
+    ImGui::ClearIniSettings();
+    rig.frame();
+    ImGuiWindow* settings = ImGui::FindWindowByName("Ajustes");
+    ASSERT_NE(settings, nullptr);
+    for (const char* header : {"Sonido", "Sombras", "Cámara y rendimiento", "Rendimiento (ms por imagen)"})
+        settings->StateStorage.SetInt(settings->GetID(header), 1); // every section open
+    check("Ajustes", "fit-settings.png");
+    app.settingsOpen = 0;
+
+    app.setParkName("Parque de atracciones de la familia con un nombre larguísimo que no cabe 1234567890");
+    app.savePark();
+    app.parksWindowOpen = 1;
+    check("Parques", "fit-parks.png");
+    app.parksWindowOpen = 0;
+
+    const std::pair<game::Tool*, const char*> tools[] = {
+        {app.terrainTool.get(), "fit-terrain.png"}, {app.pathTool.get(), "fit-paths.png"},
+        {app.buildTool.get(), "fit-build.png"},     {app.vegetationTool.get(), "fit-plants.png"},
+        {app.coasterTool.get(), "fit-rides.png"},   {app.waterTool.get(), "fit-water.png"},
+        {app.parkTool.get(), "fit-park.png"}};
+    for (const auto& [tool, png] : tools) {
+        app.setActiveTool(tool);
+        check("###ToolPanel", png);
+    }
+
+    // Every tab of the park panel, the staff line among them.
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ImGuiTabBar* bar = nullptr;
+    for (int i = 0; i < g.TabBars.GetMapSize() && !bar; ++i)
+        if (ImGuiTabBar* b = g.TabBars.TryGetMapData(i); b && b->Tabs.Size >= 7) bar = b;
+    ASSERT_NE(bar, nullptr);
+    for (int t = 1; t < bar->Tabs.Size; ++t) {
+        ImGui::TabBarQueueFocus(bar, &bar->Tabs[t]);
+        const std::string png = "fit-park-" + std::to_string(t) + ".png";
+        check("###ToolPanel", png.c_str());
+    }
     EXPECT_EQ(app.device->stats().validationErrors, 0u);
 }

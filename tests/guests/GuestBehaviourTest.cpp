@@ -301,3 +301,42 @@ TEST(GuestSimulation, SameSeedAndParkGiveTheSameGuests) {
     EXPECT_EQ(a.system->guestsInPark, b.system->guestsInPark);
     EXPECT_NE(a.population.guests[0].position, a.paths.nodes[0].position) << "guests walked off";
 }
+
+// Guests arriving through the gate of parks whose only attractions are shops:
+// their boredom outgrows every other need and nothing serves it, yet the
+// shops must still sell. One stall faces the path from across it; the other
+// layout is the self-test's, 10 m off an avenue and behind a short spur.
+TEST(GuestShopping, ShopsBesidePathsSellToArrivingGuestsWithNothingForBoredom) {
+    struct Shop {
+        uint16_t piece;
+        glm::vec3 position;
+        float yaw;
+    };
+    struct Case {
+        std::vector<std::vector<glm::vec3>> lines; // the first starts at the gate
+        std::vector<Shop> shops;
+    };
+    const float pi = 3.14159265f;
+    const Case cases[] = {
+        {{{{20, 0, 50}, {60, 0, 50}, {100, 0, 50}, {140, 0, 50}}}, {{13, {60, 0, 54.5f}, pi}}},
+        {{{{60, 0, 60}, {60, 0, 100}, {60, 0, 136}, {85.43f, 0, 136}, {116, 0, 136}, {157, 0, 136}},
+          {{60, 0, 100}, {116, 0, 100}, {116, 0, 106}}},
+         {{13, {108, 0, 126}, 0.0f}, {14, {124, 0, 126}, 0.0f}, {15, {116, 0, 115}, pi}}},
+    };
+    for (const Case& c : cases) {
+        GuestPark park;
+        for (const auto& points : c.lines) {
+            const auto nodes = park.line(points);
+            if (park.population.defaultGateNode < 0) park.population.defaultGateNode = int32_t(nodes[0]);
+        }
+        for (const Shop& shop : c.shops) park.place(shop.piece, shop.position, shop.yaw);
+        park.run(360.0f, 1.0f / 20.0f);
+        ASSERT_EQ(park.system->destinations.size(), c.shops.size());
+        for (const guests::Destination& d : park.system->destinations) {
+            EXPECT_GE(d.nodeA, 0) << d.name << " is reachable";
+            EXPECT_GT(d.customers, 0u) << d.name << " sells";
+            if (d.shopKind == buildings::kShopFood) EXPECT_GT(d.customers, 10u) << "hungry guests find the food";
+        }
+        EXPECT_GT(park.system->purchases, 5u);
+    }
+}

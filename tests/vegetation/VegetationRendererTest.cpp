@@ -7,6 +7,8 @@
 #include "terrain/TerrainGrid.h"
 #include "vegetation/PlantStore.h"
 
+#include "water/WaterParkStore.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -299,6 +301,42 @@ TEST(GrassScatter, PathsKeepGrassOffTheirSurface) {
         const float z = t.model[3].z;
         EXPECT_TRUE(z < 58.0f - 0.35f || z > 60.0f + 0.35f) << z;
     }
+}
+
+render::CameraView overTheGrass();
+
+TEST(GrassScatter, WaterKeepsGrassOut) {
+    Rig rig;
+    water::WaterParkStore store;
+    store.addPool(water::Pool{42.0f, 60.0f, 4.0f, 6.0f, 0.0f, 1.0f, 0.3f, 1});
+    store.addFountain(water::Fountain{46.5f, 0.0f, 60.0f, 3.0f, 1});
+    water::River river;
+    river.points = {{40.0f, 0.0f, 63.0f}, {48.0f, 0.0f, 63.0f}};
+    river.width = 1.0f;
+    river.depth = 0.5f;
+    store.addRiver(river);
+    rig.veg->setWater(&store);
+    GrassCell empty;
+    rig.veg->draw(overTheGrass(), 16.0f / 9.0f);  // builds the river lines
+    rig.veg->scatterGrass(5, 7, empty);
+    EXPECT_GT(empty.nearList.size(), 100u);
+    EXPECT_LT(empty.nearList.size(), 576u);
+    for (const render::InstanceData& t : empty.nearList) {
+        const glm::vec2 p(t.model[3].x, t.model[3].z);
+        EXPECT_FALSE(store.poolAt(p).has_value()) << p.x << " " << p.y;
+        EXPECT_GT(glm::distance(p, glm::vec2(46.5f, 60.0f)), 1.75f) << "fountain basin";
+        EXPECT_GT(std::fabs(p.y - 63.0f), 0.5f) << "river";
+    }
+
+    // Removing the water lets the grass back at the next draw.
+    store.pools[0].alive = 0;
+    store.fountains[0].alive = 0;
+    store.rivers[0].alive = 0;
+    ++store.revision;
+    rig.veg->draw(overTheGrass(), 16.0f / 9.0f);
+    GrassCell dry;
+    rig.veg->scatterGrass(5, 7, dry);
+    EXPECT_EQ(dry.nearList.size(), 576u);
 }
 
 TEST(GroundCover, QuadsPathsAndEdges) {

@@ -1,4 +1,5 @@
 #include "engine/render/StaticModel.h"
+#include "engine/render/GltfDocument.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
@@ -341,4 +342,20 @@ TEST(StaticModel, IncoherentDataIsRejectedBeforeReading) {
         f.write(dir / "roto.glb");
         EXPECT_EQ(loadError(dir / "roto.glb"), "el modelo tiene datos incoherentes") << c.what;
     }
+}
+
+// Found by the model fuzzer: an empty image-data chunk ahead of the real one
+// made the decoder copy into a null buffer (caught by the sanitizer build).
+// The picture decodes the same with or without it.
+TEST(StaticModel, ImageWithEmptyDataChunkDecodesTheSamePicture) {
+    const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 255};
+    std::vector<uint8_t> png = test::pngBytes(2, 2, rgba);
+    const uint8_t emptyIdat[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    png.insert(png.begin() + 8 + 25, std::begin(emptyIdat), std::end(emptyIdat)); // right after the header chunk
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(render::decodeModelImage(png.data(), png.size(), w, h, pixels));
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(pixels, rgba);
 }

@@ -12,6 +12,7 @@
 // input to "fuzz_park_slowest.zlvr". Prints the executions and crashes; exit
 // code 1 when there was a crash.
 
+#include "ByteMutator.h"
 #include "app/ParkFile.h"
 #include "support/GuestPark.h"
 #include "terrain/TerrainGeneration.h"
@@ -172,54 +173,11 @@ std::vector<uint8_t> seedFullPark() {
     return serializePark(park);
 }
 
-struct Mutator {
-    std::mt19937_64 rng;
-
-    size_t below(size_t n) { return n == 0 ? 0 : size_t(rng() % n); }
-
-    // Values that sit on the readers' limits.
-    uint64_t interesting() {
-        static const uint64_t values[] = {0, 1, 2, 3, 7, 8, 12, 17, 255, 256, 65535, 60000, 60001, 100000, 100001,
-                                          10000, 10001, 20000000, 20000001, 1u << 20, (1u << 20) + 1,
-                                          uint64_t(1) << 28, (uint64_t(1) << 28) + 1, uint64_t(1) << 32,
-                                          ~uint64_t(0), 0x7fc00000 /* NaN */, 0x7f800000 /* inf */};
-        return values[below(std::size(values))];
-    }
-
-    void mutate(std::vector<uint8_t>& b) {
-        const int steps = 1 + int(below(4));
-        for (int s = 0; s < steps; ++s) {
-            switch (below(7)) {
-            case 0: if (!b.empty()) b[below(b.size())] ^= uint8_t(1u << below(8)); break;
-            case 1: if (!b.empty()) b[below(b.size())] = uint8_t(rng()); break;
-            case 2: if (!b.empty()) b.resize(below(b.size())); break;
-            case 3: b.insert(b.begin() + long(below(b.size() + 1)), size_t(1 + below(16)), uint8_t(rng())); break;
-            case 4:
-                if (b.size() >= 8) {
-                    const uint64_t v = interesting();
-                    const size_t width = size_t(1) << below(4);
-                    const size_t at = below(b.size() - width + 1);
-                    std::memcpy(b.data() + at, &v, width);
-                }
-                break;
-            case 5:
-                if (b.size() > 2) {
-                    const size_t from = below(b.size()), to = below(b.size());
-                    const size_t len = std::min({size_t(1 + below(64)), b.size() - from, b.size() - to});
-                    std::memmove(b.data() + to, b.data() + from, len);
-                }
-                break;
-            default:
-                if (!b.empty()) {
-                    const size_t at = below(b.size());
-                    const size_t len = std::min(size_t(1 + below(32)), b.size() - at);
-                    b.erase(b.begin() + long(at), b.begin() + long(at + len));
-                }
-                break;
-            }
-        }
-    }
-};
+// Values that sit on the readers' limits.
+const uint64_t kInteresting[] = {0, 1, 2, 3, 7, 8, 12, 17, 255, 256, 65535, 60000, 60001, 100000, 100001,
+                                 10000, 10001, 20000000, 20000001, 1u << 20, (1u << 20) + 1,
+                                 uint64_t(1) << 28, (uint64_t(1) << 28) + 1, uint64_t(1) << 32,
+                                 ~uint64_t(0), 0x7fc00000 /* NaN */, 0x7f800000 /* inf */};
 
 struct Counters {
     std::vector<uint64_t> values;
@@ -276,7 +234,7 @@ int main(int argc, char** argv) {
         deserializePark(check, file); // a seed that does not load proves nothing
     }
 
-    Mutator mutator{std::mt19937_64(seed)};
+    bench::ByteMutator mutator(seed, kInteresting);
     ParkState live(kTerrainSize, 1.0f);
     uint64_t executions = 0, loaded = 0, refused = 0, crashes = 0;
     double slowestMs = 0.0;

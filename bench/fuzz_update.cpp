@@ -15,6 +15,7 @@
 // leaves its input in "fuzz_update_crash.zlvrup". The slowest input is kept
 // in "fuzz_update_slowest.zlvrup". Exit code 1 when there was a crash.
 
+#include "ByteMutator.h"
 #include "update/Package.h"
 
 #include <zstd.h>
@@ -127,59 +128,11 @@ std::vector<Seed> makeSeeds() {
     return seeds;
 }
 
-class Mutator {
-public:
-    explicit Mutator(uint64_t seed) : rng_(seed) {}
-
-    size_t below(size_t n) { return n == 0 ? 0 : size_t(rng_() % n); }
-
-    uint64_t interesting() {
-        static const uint64_t values[] = {0, 1, 2, 5, 6, 7, 8, 45, 46, 63, 64, 65, 255, 256, 1023, 1024, 1025,
-                                          65535, 65536, uint64_t(1) << 31, uint64_t(1) << 32, (uint64_t(1) << 32) - 1,
-                                          uint64_t(1) << 40, uint64_t(1) << 63, ~uint64_t(0), ~uint64_t(0) - 45};
-        return values[below(std::size(values))];
-    }
-
-    void mutate(std::vector<uint8_t>& b) {
-        const int steps = 1 + int(below(4));
-        for (int s = 0; s < steps; ++s) {
-            switch (below(8)) {
-            case 0: if (!b.empty()) b[below(b.size())] ^= uint8_t(1u << below(8)); break;
-            case 1: if (!b.empty()) b[below(b.size())] = uint8_t(rng_()); break;
-            case 2: if (!b.empty()) b.resize(below(b.size())); break;
-            case 3: b.insert(b.begin() + long(below(b.size() + 1)), size_t(1 + below(16)), uint8_t(rng_())); break;
-            case 4:
-                if (b.size() >= 8) {
-                    const uint64_t v = interesting();
-                    const size_t width = size_t(1) << below(4);
-                    std::memcpy(b.data() + below(b.size() - width + 1), &v, width);
-                }
-                break;
-            case 5:
-                if (b.size() > 2) {
-                    const size_t from = below(b.size()), to = below(b.size());
-                    const size_t len = std::min({size_t(1 + below(64)), b.size() - from, b.size() - to});
-                    std::memmove(b.data() + to, b.data() + from, len);
-                }
-                break;
-            case 6: { // bytes the path rule looks for
-                static const uint8_t special[] = {'/', '\\', '.', ':', '<', '*', '?', '"', '|', 0, 'C'};
-                if (!b.empty()) b[below(b.size())] = special[below(std::size(special))];
-                break;
-            }
-            default:
-                if (!b.empty()) {
-                    const size_t at = below(b.size());
-                    const size_t len = std::min(size_t(1 + below(32)), b.size() - at);
-                    b.erase(b.begin() + long(at), b.begin() + long(at + len));
-                }
-                break;
-            }
-        }
-    }
-
-    std::mt19937_64 rng_;
-};
+// Values that sit on the package reader's limits, and the bytes its path rule looks for.
+const uint64_t kInteresting[] = {0, 1, 2, 5, 6, 7, 8, 45, 46, 63, 64, 65, 255, 256, 1023, 1024, 1025,
+                                 65535, 65536, uint64_t(1) << 31, uint64_t(1) << 32, (uint64_t(1) << 32) - 1,
+                                 uint64_t(1) << 40, uint64_t(1) << 63, ~uint64_t(0), ~uint64_t(0) - 45};
+const uint8_t kPathBytes[] = {'/', '\\', '.', ':', '<', '*', '?', '"', '|', 0, 'C'};
 
 // What a reader may hand back; an empty text means the promise held.
 std::string broken(bool ok, const PackageHeader& header, const std::vector<PackageEntry>& entries,
@@ -221,7 +174,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    Mutator mutator(seed);
+    zlvr::bench::ByteMutator mutator(seed, kInteresting, kPathBytes);
     uint64_t executions = 0, accepted = 0, crashes = 0, allocationFailures = 0;
     double slowestMs = 0.0;
     std::map<std::string, uint64_t> outcomes;

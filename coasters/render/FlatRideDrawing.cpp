@@ -24,10 +24,6 @@ namespace zlvr::coasters {
 
 namespace {
 
-void drawIfSet(render::Renderer& r, render::MeshHandle mesh, const glm::mat4& model, const render::Material& m) {
-    if (mesh) r.drawMesh(mesh, model, m);
-}
-
 constexpr glm::vec4 kWhite(1.0f);
 
 } // namespace

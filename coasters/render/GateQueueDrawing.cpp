@@ -32,10 +32,6 @@ const FenceLook kFenceLooks[3] = {
     {rideMaterial({0.85f, 0.65f, 0.25f}, 1.0f, 0.3f), rideMaterial({0.55f, 0.08f, 0.1f}, 0.0f, 0.8f)},
 };
 
-void drawIfSet(render::Renderer& r, render::MeshHandle mesh, const render::Material& m) {
-    if (mesh) r.drawMesh(mesh, glm::mat4(1.0f), m);
-}
-
 } // namespace
 
 glm::mat4 gateFrame(glm::vec3 point, glm::vec3 direction) {

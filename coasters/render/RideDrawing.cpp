@@ -34,6 +34,10 @@ render::Material rideMaterial(glm::vec3 colour, float metallic, float roughness,
     return m;
 }
 
+void drawIfSet(render::Renderer& r, render::MeshHandle mesh, const glm::mat4& model, const render::Material& m) {
+    if (mesh) r.drawMesh(mesh, model, m);
+}
+
 glm::vec3 ridePalette(uint32_t index) { return buildings::colourPalette[index % 10]; }
 
 float blendedHeadDistance(float previous, float current, float length, float alpha) {
@@ -67,10 +71,6 @@ constexpr glm::vec4 kWhite(1.0f);
 struct FrameLists {
     std::vector<render::InstanceData> bodies, seats, metal, trims, noses, rings, swimmers;
 };
-
-void drawIfSet(render::Renderer& r, render::MeshHandle mesh, const render::Material& m) {
-    if (mesh) r.drawMesh(mesh, glm::mat4(1.0f), m);
-}
 
 } // namespace
 

@@ -21,6 +21,12 @@ namespace zlvr::coasters {
 // at 256.
 glm::vec3 ridePalette(uint32_t index);
 
+// Draws a mesh that may not have been built (a null handle draws nothing).
+void drawIfSet(render::Renderer& r, render::MeshHandle mesh, const glm::mat4& model, const render::Material& m);
+inline void drawIfSet(render::Renderer& r, render::MeshHandle mesh, const render::Material& m) {
+    drawIfSet(r, mesh, glm::mat4(1.0f), m);
+}
+
 // A plain opaque material of the ride drawing.
 render::Material rideMaterial(glm::vec3 colour, float metallic, float roughness, glm::vec3 emissive = glm::vec3(0.0f));
 

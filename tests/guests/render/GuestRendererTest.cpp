@@ -19,9 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A characters folder with one man and one woman guest, or none.
+// A characters folder with one man and one woman guest, or none. Each test
+// gets its own: ctest runs the tests of this file side by side, and a shared
+// folder would be emptied under another test that is loading it.
 fs::path characterFolder(bool withModels) {
-    const fs::path folder = fs::path(ZLVR_TEST_TMP) / "people-characters" / (withModels ? "two" : "none");
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const fs::path folder =
+        fs::path(ZLVR_TEST_TMP) / "people-characters" / test / (withModels ? "two" : "none");
     fs::remove_all(folder);
     fs::create_directories(folder);
     if (withModels) {

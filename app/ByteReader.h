@@ -66,14 +66,22 @@ struct ByteReader {
     // u64 element count, then the elements as stored.
     template <class T>
     std::vector<T> readArray() {
+        std::vector<T> out;
+        readArrayInto(out);
+        return out;
+    }
+
+    // The same into `out`, resized to the count: a vector that already has
+    // that size takes the elements with one copy and no zeroing first.
+    template <class T>
+    void readArrayInto(std::vector<T>& out) {
         static_assert(std::is_trivially_copyable_v<T>, "elements are copied as stored");
         const uint64_t count = readU64();
         if (count > kMaxArrayCount) throw std::runtime_error(kArrayTooLargeMessage);
         if (count > recordsLeft(sizeof(T))) throw std::runtime_error(kIncompleteDataMessage);
-        std::vector<T> out(static_cast<size_t>(count));
+        out.resize(static_cast<size_t>(count));
         if (count != 0) std::memcpy(out.data(), data + position, count * sizeof(T));
         position += count * sizeof(T);
-        return out;
     }
 
 private:

@@ -61,20 +61,23 @@ void writeTerrainSection(const terrain::TerrainGrid& grid, std::vector<uint8_t>&
     appendArray<uint8_t>(out, grid.splat);
 }
 
-// Fills `grid` with one bulk write per array (revision 1 + 2 = 3 on a fresh grid).
+// Fills `grid` with one bulk write per array (revision 1 + 2 = 3 on a fresh
+// grid), straight into the arrays it already has: the grid of the park being
+// read, whose arrays are the ones the last load gave back (see
+// TerrainArraysLent). Only this temporary grid is ever damaged by a throw.
 void readTerrainSection(ByteReader& reader, terrain::TerrainGrid& grid) {
     const uint32_t n = reader.readU32();
     if (n < kMinTerrainSize || n > kMaxTerrainSize) throw std::runtime_error(kDamagedTerrain);
     const float cellSize = reader.readFloat();
-    std::vector<float> heights = reader.readArray<float>();
-    std::vector<uint8_t> splat = reader.readArray<uint8_t>();
+    std::vector<float>& heights = grid.heightsForWrite();
+    std::vector<uint8_t>& splat = grid.splatForWrite();
+    reader.readArrayInto(heights);
+    reader.readArrayInto(splat);
     const uint64_t samples = uint64_t(n) * n;
     if (heights.size() != samples || splat.size() != samples * 4)
         throw std::runtime_error("Terreno dañado (tamaños)");
     grid.size = n;
     grid.cellSize = cellSize;
-    grid.heightsForWrite() = std::move(heights);
-    grid.splatForWrite() = std::move(splat);
 }
 
 // The drawing, picking and walking code is built for the live grid's size and
@@ -82,9 +85,41 @@ void readTerrainSection(ByteReader& reader, terrain::TerrainGrid& grid) {
 void checkTerrainUsable(const terrain::TerrainGrid& grid, uint32_t liveSize) {
     if (grid.size != liveSize || !std::isfinite(grid.cellSize) || !(grid.cellSize > 0.0f))
         throw std::runtime_error(kDamagedTerrain);
-    for (float h : grid.heights)
-        if (!std::isfinite(h)) throw std::runtime_error(kDamagedTerrain);
+    // A float is infinite or not a number exactly when its exponent bits are
+    // all ones. Testing the bits without an early exit lets the loop run on
+    // whole vectors; it is a million samples.
+    static_assert(sizeof(float) == sizeof(uint32_t));
+    const float* heights = grid.heights.data();
+    const size_t count = grid.heights.size();
+    uint32_t notFinite = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, heights + i, 4);
+        notFinite |= uint32_t((bits & 0x7f800000u) == 0x7f800000u);
+    }
+    if (notFinite) throw std::runtime_error(kDamagedTerrain);
 }
+
+// The arrays of the terrain a load replaced, kept by this thread for the next
+// load to read into, and lent to the park being read for the length of one
+// load. Whatever that park holds at the end comes back: the live park's old
+// arrays after a load that went through, its own after one that failed.
+class TerrainArraysLent {
+public:
+    explicit TerrainArraysLent(terrain::TerrainGrid& grid) : grid_(grid) { swap(); }
+    ~TerrainArraysLent() { swap(); }
+    TerrainArraysLent(const TerrainArraysLent&) = delete;
+    TerrainArraysLent& operator=(const TerrainArraysLent&) = delete;
+
+private:
+    void swap() {
+        thread_local std::vector<float> heights;
+        thread_local std::vector<uint8_t> splat;
+        grid_.heights.swap(heights);
+        grid_.splat.swap(splat);
+    }
+    terrain::TerrainGrid& grid_;
+};
 
 void writeModelSection(const ParkState& park, std::vector<uint8_t>& out) {
     appendU32(out, park.modelBaseId);
@@ -106,6 +141,16 @@ ZSTD_CCtx* compressionContext() {
     struct Owner {
         ZSTD_CCtx* context = ZSTD_createCCtx();
         ~Owner() { ZSTD_freeCCtx(context); }
+    };
+    thread_local Owner owner;
+    return owner.context;
+}
+
+// The same for loading.
+ZSTD_DCtx* decompressionContext() {
+    struct Owner {
+        ZSTD_DCtx* context = ZSTD_createDCtx();
+        ~Owner() { ZSTD_freeDCtx(context); }
     };
     thread_local Owner owner;
     return owner.context;
@@ -155,7 +200,10 @@ std::span<const uint8_t> readBody(std::span<const uint8_t> bytes) {
 
     thread_local std::vector<uint8_t> body;
     if (body.size() < rawSize) body.resize(static_cast<size_t>(rawSize));
-    const size_t got = ZSTD_decompress(body.data(), static_cast<size_t>(rawSize), frame, static_cast<size_t>(packedSize));
+    ZSTD_DCtx* context = decompressionContext();
+    if (!context) throw std::runtime_error(kDamagedBody);
+    const size_t got = ZSTD_decompressDCtx(context, body.data(), static_cast<size_t>(rawSize), frame,
+                                           static_cast<size_t>(packedSize));
     if (ZSTD_isError(got) || got != rawSize) throw std::runtime_error(kDamagedBody);
     return {body.data(), static_cast<size_t>(rawSize)};
 }
@@ -273,6 +321,7 @@ std::vector<uint8_t> serializePark(const ParkState& park) {
 void deserializePark(ParkState& live, std::span<const uint8_t> bytes) {
     const std::span<const uint8_t> body = readBody(bytes);
     ParkState read(1, 1.0f);
+    const TerrainArraysLent lent(read.terrain);
     bool sawTerrain = false;
     walkChunks(body, read, sawTerrain);
     if (!sawTerrain) throw std::runtime_error("El archivo no contiene terreno");
@@ -285,8 +334,9 @@ void saveParkFile(const ParkState& park, const std::filesystem::path& path) {
 }
 
 void loadParkFile(ParkState& live, const std::filesystem::path& path) {
-    const std::vector<uint8_t> bytes = readFile(path);
-    deserializePark(live, bytes);
+    // Kept between loads like the body buffer, for the same reason.
+    thread_local std::vector<uint8_t> file;
+    deserializePark(live, readFileInto(path, file));
 }
 
 } // namespace zlvr

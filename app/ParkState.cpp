@@ -6,14 +6,16 @@
 namespace zlvr {
 
 void ParkState::replaceWith(ParkState& read) {
-    // Terrain: the arrays are taken whole. Its counter follows the same rule as
+    // Terrain: the arrays are taken whole, and the old ones go back to `read`
+    // so that the park reader can fill them on the next load instead of
+    // touching megabytes of fresh memory. Its counter follows the same rule as
     // the stores, so nothing that built from the old grid can mistake the new
     // one for it.
     const uint64_t readTerrainRevision = read.terrain.revision;
     terrain.size = read.terrain.size;
     terrain.cellSize = read.terrain.cellSize;
-    terrain.heights = std::move(read.terrain.heights);
-    terrain.splat = std::move(read.terrain.splat);
+    terrain.heights.swap(read.terrain.heights);
+    terrain.splat.swap(read.terrain.splat);
     terrain.restoreRevision(readTerrainRevision);
 
     paths.nodes = std::move(read.paths.nodes);

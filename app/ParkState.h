@@ -56,7 +56,8 @@ struct ParkState {
     // Moves a freshly read park into this live one. Every revision counter
     // (terrain, paths, objects, plants, water) ends one above the larger of the
     // live and the read value and every ride gets a fresh version, so every
-    // consumer rebuilds. `read` is left unusable.
+    // consumer rebuilds. `read` is left unusable, holding the live terrain's
+    // old arrays.
     void replaceWith(ParkState& read);
 };
 

@@ -33,9 +33,10 @@ int main(int argc, char** argv) {
     const double serializeMs = bestOf(runs, [&] { (void)serializePark(park); });
     ParkState live;
     const double loadMs = bestOf(runs, [&] { loadParkFile(live, path); });
+    const std::vector<uint8_t> file = readFile(path);
+    const double deserializeMs = bestOf(runs, [&] { deserializePark(live, file); });
 
     // The raw chunk stream the file holds, and zstd on it alone.
-    const std::vector<uint8_t> file = readFile(path);
     uint64_t rawSize = 0;
     std::memcpy(&rawSize, file.data() + 8, 8);
     std::vector<uint8_t> raw(rawSize);
@@ -58,5 +59,7 @@ int main(int argc, char** argv) {
                serializeMs / compressMs);
     fmt::print("cargar   {:8.2f} ms   zstd descomprimir          {:8.2f} ms   razón {:5.2f}\n", loadMs,
                decompressMs, loadMs / decompressMs);
+    fmt::print("  de ello sin leer el archivo:     {:8.2f} ms   razón {:5.2f}\n", deserializeMs,
+               deserializeMs / decompressMs);
     return 0;
 }

@@ -6,9 +6,11 @@
 #include <stb_image_write.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zlvr {
@@ -78,15 +80,28 @@ std::filesystem::path userDataPath() {
 }
 
 std::vector<uint8_t> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw std::runtime_error(fmt::format("No se pudo abrir el archivo: {}", pathText(path)));
-    const auto end = in.tellg();
-    if (end < 0) throw std::runtime_error(fmt::format("Error leyendo el archivo: {}", pathText(path)));
-    std::vector<uint8_t> bytes(static_cast<size_t>(end));
-    in.seekg(0);
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        throw std::runtime_error(fmt::format("Error leyendo el archivo: {}", pathText(path)));
+    std::vector<uint8_t> bytes;
+    bytes.resize(readFileInto(path, bytes).size());
     return bytes;
+}
+
+std::span<const uint8_t> readFileInto(const std::filesystem::path& path, std::vector<uint8_t>& buffer) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error(fmt::format("No se pudo abrir el archivo: {}", pathText(path)));
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && info.st_size >= 0;
+    const size_t size = ok ? static_cast<size_t>(info.st_size) : 0;
+    if (ok && buffer.size() < size) buffer.resize(size);
+    size_t got = 0;
+    while (ok && got < size) {
+        const ssize_t n = ::read(fd, buffer.data() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (!ok) throw std::runtime_error(fmt::format("Error leyendo el archivo: {}", pathText(path)));
+    return {buffer.data(), size};
 }
 
 void writeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {

@@ -24,6 +24,11 @@ std::filesystem::path userDataPath();
 // opened ("No se pudo abrir el archivo: ...") or is read short.
 std::vector<uint8_t> readFile(const std::filesystem::path& path);
 
+// The same into `buffer`, which the caller keeps between reads: it only grows,
+// so a file read again and again lands in memory already in use. Returns the
+// file's bytes at the start of `buffer`. The same errors as readFile.
+std::span<const uint8_t> readFileInto(const std::filesystem::path& path, std::vector<uint8_t>& buffer);
+
 // Replaces the file's content with `bytes`, creating missing parent folders.
 // The bytes go to a temporary file beside the target which is then renamed
 // over it, so a failed write leaves the previous file intact. Throws

@@ -199,6 +199,40 @@ TEST(ParkFile, DamagedInputIsRefusedAndLeavesTheLiveParkAlone) {
     EXPECT_TRUE(snapshot(live.park) == before);
 }
 
+TEST(ParkFile, LoadsInARowEachGiveTheirOwnTerrain) {
+    // A load reads into the terrain arrays the load before it replaced, so
+    // nothing of an earlier park, or of a load that failed half-way through
+    // its terrain, may show in the next one.
+    ParkState a(3, 1.0f), b(3, 2.0f);
+    testing::shapeTerrain(a.terrain, 7);
+    testing::shapeTerrain(b.terrain, 11);
+    const std::vector<uint8_t> fileA = serializePark(a), fileB = serializePark(b);
+    auto nanLast = terrainPayload(3, 1.0f, 9, 36);
+    const float nan = NAN;
+    std::memcpy(nanLast.data() + 8 + 8 + 8 * 4, &nan, 4);
+    const std::vector<uint8_t> damaged[] = {packStream(chunk("TERR", nanLast)),
+                                            packStream(chunk("TERR", terrainPayload(3, 1.0f, 9, 35)))};
+
+    ParkState live(3, 1.0f);
+    const struct { const ParkState* park; const std::vector<uint8_t>* file; } steps[] = {
+        {&a, &fileA}, {nullptr, &damaged[0]}, {&b, &fileB}, {nullptr, &damaged[1]}, {&a, &fileA}, {&b, &fileB}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<float> heightsBefore = live.terrain.heights;
+        if (!steps[i].park) {
+            EXPECT_THROW(deserializePark(live, *steps[i].file), std::runtime_error);
+            EXPECT_EQ(std::memcmp(live.terrain.heights.data(), heightsBefore.data(), 9 * sizeof(float)), 0);
+            continue;
+        }
+        deserializePark(live, *steps[i].file);
+        const terrain::TerrainGrid& want = steps[i].park->terrain;
+        EXPECT_EQ(live.terrain.cellSize, want.cellSize);
+        ASSERT_EQ(live.terrain.heights.size(), 9u);
+        EXPECT_EQ(std::memcmp(live.terrain.heights.data(), want.heights.data(), 9 * sizeof(float)), 0);
+        EXPECT_EQ(live.terrain.splat, want.splat);
+    }
+}
+
 TEST(ParkFile, ImpossibleRawSizeIsRefusedBeforeAllocating) {
     auto file = packStream(goodTerrain());
     setU64(file, 8, uint64_t(1) << 32);

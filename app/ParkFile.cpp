@@ -13,8 +13,13 @@
 #include "management/ManagementSection.h"
 
 #include <fmt/format.h>
+// For the stable input buffer, which keeps a frame packed in pieces the same
+// as one packed at once.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
+#include <zstd_errors.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -263,16 +268,14 @@ void appendChunk(std::vector<uint8_t>& stream, std::string_view tag, std::span<c
 
 namespace {
 
-// The whole file image of `park` in a buffer kept by this thread, valid until
-// its next call.
-std::span<const uint8_t> packPark(const ParkState& park) {
+// The chunk stream of `park` in a buffer kept by this thread, valid until its
+// next call.
+std::span<const uint8_t> chunkStream(const ParkState& park) {
     // Sections append straight to the stream; each chunk's length is filled
     // in once its payload is written, so the terrain is copied only once.
-    // The chunk stream and the packed frame live in buffers kept between
-    // saves: both are megabytes, and fresh memory costs far more to touch
-    // than memory already in use.
+    // The stream is megabytes and kept between saves: fresh memory costs far
+    // more to touch than memory already in use.
     thread_local std::vector<uint8_t> stream;
-    thread_local std::vector<uint8_t> image;
     stream.clear();
     stream.reserve(park.terrain.heights.size() * sizeof(float) + park.terrain.splat.size() + 65536);
     auto chunk = [&](std::string_view tag, auto&& write) {
@@ -292,30 +295,68 @@ std::span<const uint8_t> packPark(const ParkState& park) {
     chunk("ENVI", [&](auto& out) { park.time.write(out); });
     chunk("MGMT", [&](auto& out) { management::writeManagementSection(park.management, out); });
     chunk("MODL", [&](auto& out) { writeModelSection(park, out); });
+    return {stream.data(), stream.size()};
+}
 
-    // The frame is packed in place behind the header. The compression
-    // context is kept between saves too; with the same level it gives the
-    // same frame as a fresh one.
-    const size_t bound = ZSTD_compressBound(stream.size());
-    if (image.size() < kParkFileHeaderBytes + bound) image.resize(kParkFileHeaderBytes + bound);
-    const size_t packed = ZSTD_compressCCtx(compressionContext(), image.data() + kParkFileHeaderBytes, bound,
-                                            stream.data(), stream.size(), kParkCompressionLevel);
-    if (ZSTD_isError(packed))
-        throw std::runtime_error(fmt::format("Error comprimiendo el parque: {}", ZSTD_getErrorName(packed)));
+void checkPacking(size_t result) {
+    if (ZSTD_isError(result))
+        throw std::runtime_error(fmt::format("Error comprimiendo el parque: {}", ZSTD_getErrorName(result)));
+}
+
+// Packs `stream` as one frame, handed to `put` piece by piece as it is made,
+// so that a save writes each piece while the next is packed. Returns the
+// frame's size. The whole stream stays in place for the length of the call
+// (a stable input buffer): the frame is then byte for byte the one a single
+// call packing all of it at once gives, which a stream copied through the
+// context's own window would not be.
+template <class Put>
+uint64_t packFrame(std::span<const uint8_t> stream, Put&& put) {
+    ZSTD_CCtx* context = compressionContext();
+    if (!context)
+        throw std::runtime_error(
+            fmt::format("Error comprimiendo el parque: {}", ZSTD_getErrorString(ZSTD_error_memory_allocation)));
+    checkPacking(ZSTD_CCtx_reset(context, ZSTD_reset_session_and_parameters));
+    checkPacking(ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, kParkCompressionLevel));
+    checkPacking(ZSTD_CCtx_setParameter(context, ZSTD_c_stableInBuffer, 1));
+    checkPacking(ZSTD_CCtx_setPledgedSrcSize(context, stream.size()));
+
+    // Room for a few blocks: each is packed straight into it.
+    thread_local std::vector<uint8_t> piece(size_t(256) << 10);
+    ZSTD_inBuffer in{stream.data(), stream.size(), 0};
+    uint64_t packed = 0;
+    for (;;) {
+        ZSTD_outBuffer out{piece.data(), piece.size(), 0};
+        const size_t left = ZSTD_compressStream2(context, &out, &in, ZSTD_e_end);
+        checkPacking(left);
+        if (out.pos > 0) put(std::span<const uint8_t>(piece.data(), out.pos));
+        packed += out.pos;
+        if (left == 0) return packed;
+    }
+}
+
+std::array<uint8_t, kParkFileHeaderBytes> fileHeader(uint64_t rawSize, uint64_t packedSize) {
+    std::array<uint8_t, kParkFileHeaderBytes> header{};
     const uint32_t version = kParkFileVersion;
-    const uint64_t rawSize = stream.size(), packedSize = packed;
-    std::memcpy(image.data(), "ZLVR", 4);
-    std::memcpy(image.data() + 4, &version, 4);
-    std::memcpy(image.data() + 8, &rawSize, 8);
-    std::memcpy(image.data() + 16, &packedSize, 8);
-    return {image.data(), static_cast<size_t>(kParkFileHeaderBytes + packed)};
+    std::memcpy(header.data(), "ZLVR", 4);
+    std::memcpy(header.data() + 4, &version, 4);
+    std::memcpy(header.data() + 8, &rawSize, 8);
+    std::memcpy(header.data() + 16, &packedSize, 8);
+    return header;
 }
 
 } // namespace
 
 std::vector<uint8_t> serializePark(const ParkState& park) {
-    const std::span<const uint8_t> image = packPark(park);
-    return {image.begin(), image.end()};
+    const std::span<const uint8_t> stream = chunkStream(park);
+    std::vector<uint8_t> file;
+    file.reserve(kParkFileHeaderBytes + ZSTD_compressBound(stream.size()));
+    file.resize(kParkFileHeaderBytes);
+    const uint64_t packed = packFrame(stream, [&](std::span<const uint8_t> piece) {
+        file.insert(file.end(), piece.begin(), piece.end());
+    });
+    const auto header = fileHeader(stream.size(), packed);
+    std::memcpy(file.data(), header.data(), header.size());
+    return file;
 }
 
 void deserializePark(ParkState& live, std::span<const uint8_t> bytes) {
@@ -330,7 +371,14 @@ void deserializePark(ParkState& live, std::span<const uint8_t> bytes) {
 }
 
 void saveParkFile(const ParkState& park, const std::filesystem::path& path) {
-    writeFile(path, packPark(park));
+    const std::span<const uint8_t> stream = chunkStream(park);
+    // The header goes in last, once the frame's size is known; a failure
+    // anywhere leaves the previous file in place.
+    FileReplacer file(path);
+    file.append(fileHeader(0, 0));
+    const uint64_t packed = packFrame(stream, [&](std::span<const uint8_t> piece) { file.append(piece); });
+    file.writeAt(0, fileHeader(stream.size(), packed));
+    if (!file.commit()) throw std::runtime_error(fmt::format("No se pudo escribir el archivo: {}", pathText(path)));
 }
 
 void loadParkFile(ParkState& live, const std::filesystem::path& path) {

@@ -7,10 +7,13 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zlvr {
@@ -42,23 +45,156 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& path) {
 
 // Writes `size` bytes to a temporary file and renames it over `path`.
 bool replaceFile(const std::filesystem::path& path, const void* data, size_t size) {
-    const auto tmp = temporaryBeside(path);
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (::fsync(::fileno(f)) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(tmp, ec);
+    FileReplacer file(path);
+    file.append({static_cast<const uint8_t*>(data), size});
+    return file.commit();
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size, std::optional<uint64_t> offset) {
+    while (size > 0) {
+        const ssize_t n = offset ? ::pwrite(fd, data, size, static_cast<off_t>(*offset)) : ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+        if (offset) *offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+// Bytes appended between two background flushes: big enough that a flush
+// has time to finish before the next is asked for, small enough that the
+// last one leaves little for commit() to wait for.
+constexpr uint64_t kFlushEvery = uint64_t(512) << 10;
+
+} // namespace
+
+// Waits for requests and flushes the file's data to the disk for each,
+// outside the caller's thread. Requests that come while a flush runs are
+// served by one more flush. A flush that fails is remembered: the kernel
+// reports a lost write-back only once, so the final fsync alone could miss it.
+struct FileReplacer::Flusher {
+    explicit Flusher(int fd) : thread([this, fd] { run(fd); }) {}
+
+    void request() {
+        {
+            const std::lock_guard lock(mutex);
+            pending = true;
+        }
+        wake.notify_one();
+    }
+
+    // No flush starts after this; one under way goes on.
+    void stop() {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+    }
+
+    // Stops, waits for the flush under way, if any; true when none failed.
+    bool join() {
+        stop();
+        thread.join();
+        return !failed;
+    }
+
+    void run(int fd) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return pending || stopping; });
+            if (stopping) return;
+            pending = false;
+            lock.unlock();
+            const bool flushed = ::fdatasync(fd) == 0;
+            lock.lock();
+            failed = failed || !flushed;
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool pending = false;
+    bool stopping = false;
+    bool failed = false;
+    std::thread thread; // last: started once the rest is set up
+};
+
+FileReplacer::FileReplacer(const std::filesystem::path& path) : path_(path) {
+    createParents(path);
+    temporary_ = temporaryBeside(path);
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+FileReplacer::~FileReplacer() { abandon(); }
+
+bool FileReplacer::append(std::span<const uint8_t> bytes) {
+    if (!ok()) return false;
+    if (!writeAll(fd_, bytes.data(), bytes.size(), std::nullopt)) {
+        failed_ = true;
+        return false;
+    }
+    written_ += bytes.size();
+    if (written_ - flushRequestedAt_ >= kFlushEvery) {
+        if (!flusher_) flusher_ = std::make_unique<Flusher>(fd_);
+        flusher_->request();
+        flushRequestedAt_ = written_;
+    }
+    return true;
+}
+
+bool FileReplacer::writeAt(uint64_t offset, std::span<const uint8_t> bytes) {
+    if (!ok()) return false;
+    if (offset > written_ || bytes.size() > written_ - offset || !writeAll(fd_, bytes.data(), bytes.size(), offset)) {
+        failed_ = true;
         return false;
     }
     return true;
 }
 
-} // namespace
+void FileReplacer::joinFlusher() {
+    if (flusher_ && !flusher_->join()) failed_ = true;
+    flusher_.reset();
+}
+
+bool FileReplacer::commit() {
+    if (fd_ < 0) return false;
+    // The last background flush may still run: the final one goes along
+    // with it rather than after it, and its outcome counts once both are done.
+    if (flusher_) flusher_->stop();
+    bool done = !failed_ && ::fsync(fd_) == 0;
+    joinFlusher();
+    done = !failed_ && done;
+    done = ::close(fd_) == 0 && done;
+    fd_ = -1;
+    // Releasing the replaced file's blocks can wait on the disk as long as
+    // the flush did (a file system that discards freed blocks right away
+    // does). Held open, the old file is only unnamed by the rename, and its
+    // last close, which frees it, is left to a thread of its own: the new
+    // file is already on the disk and in place by then.
+    const int previous = done ? ::open(path_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    std::error_code ec;
+    if (done) std::filesystem::rename(temporary_, path_, ec);
+    if (previous >= 0) {
+        if (!ec) std::thread([previous] { ::close(previous); }).detach();
+        else ::close(previous);
+    }
+    if (!done || ec) {
+        std::filesystem::remove(temporary_, ec);
+        return false;
+    }
+    return true;
+}
+
+void FileReplacer::abandon() {
+    if (fd_ < 0) return;
+    joinFlusher();
+    ::close(fd_);
+    fd_ = -1;
+    std::error_code ec;
+    std::filesystem::remove(temporary_, ec);
+}
 
 std::string pathText(const std::filesystem::path& path) {
     const auto text = path.u8string();

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +23,22 @@ protected:
         fs::create_directories(dir);
     }
     std::vector<uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+    size_t filesInDir() const { return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }
     fs::path dir;
 };
+
+// Megabytes of bytes that differ from piece to piece, written in pieces of
+// odd sizes: enough for the background flushes to run several times.
+std::vector<uint8_t> bigContent() {
+    std::vector<uint8_t> content(3u << 20 | 12345);
+    for (size_t i = 0; i < content.size(); ++i) content[i] = uint8_t(i * 2654435761u >> 13);
+    return content;
+}
+
+void appendInPieces(FileReplacer& file, std::span<const uint8_t> content) {
+    for (size_t at = 0; at < content.size(); at += 70001)
+        ASSERT_TRUE(file.append(content.subspan(at, std::min<size_t>(70001, content.size() - at))));
+}
 
 } // namespace
 
@@ -69,6 +85,100 @@ TEST_F(Files, FailedWriteKeepsThePreviousFile) {
     EXPECT_EQ(readFile(path), bytes("bueno"));
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().extension(), entry.path() == path ? ".zlvr" : "") << entry.path();
+}
+
+TEST_F(Files, ReplacerPutsItsBytesInPlaceOnlyOnCommit) {
+    const auto path = dir / "parque.zlvr";
+    writeFile(path, bytes("viejo"));
+    std::vector<uint8_t> content = bigContent();
+    {
+        FileReplacer file(path);
+        ASSERT_TRUE(file.ok());
+        ASSERT_TRUE(file.append(bytes("cabecera")));
+        appendInPieces(file, content);
+        EXPECT_EQ(file.size(), 8 + content.size());
+        ASSERT_TRUE(file.writeAt(0, bytes("CABE")));
+        EXPECT_EQ(readFile(path), bytes("viejo")) << "the target is untouched until commit";
+        EXPECT_EQ(filesInDir(), 2u);
+        ASSERT_TRUE(file.commit());
+        EXPECT_FALSE(file.ok());
+        EXPECT_FALSE(file.commit()) << "a writer commits once";
+    }
+    content.insert(content.begin(), {'C', 'A', 'B', 'E', 'c', 'e', 'r', 'a'});
+    EXPECT_EQ(readFile(path), content);
+    EXPECT_EQ(filesInDir(), 1u) << "no temporary file is left behind";
+
+    // Replaced again, by a writer that also creates the missing folders.
+    FileReplacer nested(dir / "a" / "b.bin");
+    ASSERT_TRUE(nested.append(bytes("x")));
+    ASSERT_TRUE(nested.commit());
+    EXPECT_EQ(readFile(dir / "a" / "b.bin"), bytes("x"));
+}
+
+TEST_F(Files, ReplacerNotCommittedLeavesTheOldFileAndNoTemporary) {
+    const auto path = dir / "parque.zlvr";
+    writeFile(path, bytes("viejo"));
+    const std::vector<uint8_t> content = bigContent();
+    {
+        FileReplacer abandoned(path);
+        appendInPieces(abandoned, content);
+        abandoned.abandon();
+        EXPECT_FALSE(abandoned.ok());
+        EXPECT_FALSE(abandoned.append(bytes("x")));
+        EXPECT_FALSE(abandoned.commit());
+    }
+    {
+        FileReplacer dropped(path);
+        appendInPieces(dropped, content);
+    }
+    EXPECT_EQ(readFile(path), bytes("viejo"));
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
+TEST_F(Files, ReplacerReportsFailedWritesAndKeepsTheOldFile) {
+    const auto path = dir / "parque.zlvr";
+    writeFile(path, bytes("viejo"));
+
+    // Past the end of what is written.
+    FileReplacer beyond(path);
+    ASSERT_TRUE(beyond.append(bytes("abc")));
+    EXPECT_FALSE(beyond.writeAt(2, bytes("xy")));
+    EXPECT_FALSE(beyond.ok());
+    EXPECT_FALSE(beyond.commit());
+
+    // The disk refusing more bytes half-way (here a file size limit, which
+    // fails the write as a full disk would).
+    const std::vector<uint8_t> content = bigContent();
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = 1u << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    FileReplacer full(path);
+    bool appended = true;
+    for (size_t at = 0; at < content.size() && appended; at += 65536)
+        appended = full.append(std::span(content).subspan(at, std::min<size_t>(65536, content.size() - at)));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(appended);
+    EXPECT_FALSE(full.ok());
+    EXPECT_FALSE(full.append(bytes("x"))) << "nothing more is written after a failure";
+    EXPECT_FALSE(full.commit());
+
+    // A folder where the temporary file should go.
+    fs::create_directories(dir / "sin_sitio");
+    ::chmod((dir / "sin_sitio").c_str(), 0500);
+    if (::access((dir / "sin_sitio").c_str(), W_OK) != 0) {
+        FileReplacer refused(dir / "sin_sitio" / "p.zlvr");
+        EXPECT_FALSE(refused.ok());
+        EXPECT_FALSE(refused.append(bytes("x")));
+        EXPECT_FALSE(refused.commit());
+    }
+    ::chmod((dir / "sin_sitio").c_str(), 0700);
+
+    EXPECT_EQ(readFile(path), bytes("viejo"));
+    EXPECT_EQ(filesInDir(), 2u) << "only the old file and the folder";
 }
 
 TEST_F(Files, PngNeedsEnoughPixelsAndTouchesNothingOtherwise) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -66,6 +67,19 @@ bool writeAll(int fd, const uint8_t* data, size_t size, std::optional<uint64_t> 
 // has time to finish before the next is asked for, small enough that the
 // last one leaves little for commit() to wait for.
 constexpr uint64_t kFlushEvery = uint64_t(512) << 10;
+
+// Closes `fd` on a thread of its own when `aside`, here otherwise or when no
+// thread can be made.
+void closeAside(int fd, bool aside) {
+    if (aside) {
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+            return;
+        } catch (const std::system_error&) {
+        }
+    }
+    ::close(fd);
+}
 
 } // namespace
 
@@ -137,9 +151,13 @@ bool FileReplacer::append(std::span<const uint8_t> bytes) {
     }
     written_ += bytes.size();
     if (written_ - flushRequestedAt_ >= kFlushEvery) {
-        if (!flusher_) flusher_ = std::make_unique<Flusher>(fd_);
-        flusher_->request();
         flushRequestedAt_ = written_;
+        // Without a helper thread the final flush does all the work.
+        try {
+            if (!flusher_) flusher_ = std::make_unique<Flusher>(fd_);
+            flusher_->request();
+        } catch (const std::system_error&) {
+        }
     }
     return true;
 }
@@ -170,16 +188,14 @@ bool FileReplacer::commit() {
     fd_ = -1;
     // Releasing the replaced file's blocks can wait on the disk as long as
     // the flush did (a file system that discards freed blocks right away
-    // does). Held open, the old file is only unnamed by the rename, and its
-    // last close, which frees it, is left to a thread of its own: the new
-    // file is already on the disk and in place by then.
-    const int previous = done ? ::open(path_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    // does). Held by a descriptor, the old file is only unnamed by the
+    // rename, and the last close, which frees it, is left to a thread of its
+    // own: the new file is on the disk and in place by then. A path
+    // descriptor needs no read permission and cannot block on the file.
+    const int previous = done ? ::open(path_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
     std::error_code ec;
     if (done) std::filesystem::rename(temporary_, path_, ec);
-    if (previous >= 0) {
-        if (!ec) std::thread([previous] { ::close(previous); }).detach();
-        else ::close(previous);
-    }
+    if (previous >= 0) closeAside(previous, !ec);
     if (!done || ec) {
         std::filesystem::remove(temporary_, ec);
         return false;

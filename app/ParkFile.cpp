@@ -374,11 +374,12 @@ void saveParkFile(const ParkState& park, const std::filesystem::path& path) {
     const std::span<const uint8_t> stream = chunkStream(park);
     // The header goes in last, once the frame's size is known; a failure
     // anywhere leaves the previous file in place.
+    const auto failed = [&] { return std::runtime_error(fmt::format("No se pudo escribir el archivo: {}", pathText(path))); };
     FileReplacer file(path);
-    file.append(fileHeader(0, 0));
+    if (!file.append(fileHeader(0, 0))) throw failed();
     const uint64_t packed = packFrame(stream, [&](std::span<const uint8_t> piece) { file.append(piece); });
     file.writeAt(0, fileHeader(stream.size(), packed));
-    if (!file.commit()) throw std::runtime_error(fmt::format("No se pudo escribir el archivo: {}", pathText(path)));
+    if (!file.commit()) throw failed();
 }
 
 void loadParkFile(ParkState& live, const std::filesystem::path& path) {

@@ -42,12 +42,15 @@ std::vector<uint8_t> serializePark(const ParkState& park);
 // since the terrain drawing is built for that grid. On failure `live` is untouched.
 void deserializePark(ParkState& live, std::span<const uint8_t> bytes);
 
-// serializePark, then an atomic replace of the file at `path` (missing folders
-// are created). "No se pudo escribir el archivo: {}" passes through.
+// The bytes serializePark gives, written to a temporary file beside `path` as
+// they are packed and renamed over it once they are on the disk (missing
+// folders are created). Throws "No se pudo escribir el archivo: {}" when the
+// file cannot be written; the previous file is then left as it was.
 void saveParkFile(const ParkState& park, const std::filesystem::path& path);
 
-// Reads the whole file and deserializes it into `live`. File errors ("No se
-// pudo abrir el archivo: {}", "Error leyendo el archivo: {}") pass through.
+// Reads the whole file (into a buffer this thread keeps for the next load)
+// and deserializes it into `live`. File errors ("No se pudo abrir el
+// archivo: {}", "Error leyendo el archivo: {}") pass through.
 void loadParkFile(ParkState& live, const std::filesystem::path& path);
 
 // Appends one chunk: the tag's four bytes, the payload length as u64, the payload.

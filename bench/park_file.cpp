@@ -1,5 +1,6 @@
 // How long saving and loading the default generated park takes, next to what
-// zstd alone needs to compress and decompress the same chunk bytes at level 3.
+// zstd alone needs to compress and decompress the same chunk bytes at level 3;
+// also the save without writing the file and the load without reading it.
 //
 //   build/bin/park_file [--runs N]
 

@@ -374,7 +374,9 @@ void saveParkFile(const ParkState& park, const std::filesystem::path& path) {
     const std::span<const uint8_t> stream = chunkStream(park);
     // The header goes in last, once the frame's size is known; a failure
     // anywhere leaves the previous file in place.
-    const auto failed = [&] { return std::runtime_error(fmt::format("No se pudo escribir el archivo: {}", pathText(path))); };
+    const auto failed = [&] {
+        return std::runtime_error(fmt::format("No se pudo escribir el archivo: {}", pathText(path)));
+    };
     FileReplacer file(path);
     if (!file.append(fileHeader(0, 0))) throw failed();
     const uint64_t packed = packFrame(stream, [&](std::span<const uint8_t> piece) { file.append(piece); });

@@ -41,13 +41,14 @@ void writeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes
 // A file's new content, written piece by piece beside it and put in its place
 // in one step: what writeFile does, for content made as it is written.
 //
-// The pieces go to a temporary file in the target's folder. Once more than
-// a megabyte or so is written, a helper thread pushes what is already there to
-// the disk while the caller makes the rest, so that the flush in commit() is
-// left with only the last piece to wait for. The target is replaced only by a
-// commit() that succeeded, after everything reached the disk; whatever fails
-// before, and a writer destroyed without commit(), leaves the previous file
-// as it was and no temporary file behind.
+// The pieces go to a temporary file in the target's folder. From half a
+// megabyte on, a helper thread pushes what is already there to the disk while
+// the caller makes the rest, so that the flush in commit() is left with only
+// the last piece to wait for. The target is replaced only by a commit() that
+// succeeded, after everything reached the disk; whatever fails before, and a
+// writer destroyed without commit(), leaves the previous file as it was and
+// no temporary file behind. The replaced file's storage is released on a
+// short-lived thread after the rename, not by commit().
 class FileReplacer {
 public:
     // Creates missing parent folders (std::filesystem::filesystem_error when
@@ -59,7 +60,8 @@ public:
     FileReplacer& operator=(const FileReplacer&) = delete;
 
     // False from the first failure on: the temporary file could not be
-    // created, a write or a flush failed, or the writer is closed.
+    // created, a write failed, or the writer is closed. A background flush
+    // that failed shows in commit().
     bool ok() const { return fd_ >= 0 && !failed_; }
     uint64_t size() const { return written_; }
 

@@ -326,6 +326,24 @@ TEST(ParkFile, TruncatedFilesAlwaysFailCleanly) {
     }
 }
 
+TEST(ParkFile, SavedFileHoldsTheSerializedBytes) {
+    // A generated park packs to megabytes: the save writes it in many pieces
+    // with flushes running beside it and puts the header in last.
+    ParkState park;
+    terrain::generateTerrain(park.terrain, terrain::TerrainGenParams{});
+    testing::editPark(park);
+    const auto path = std::filesystem::path(ZLVR_TEST_TMP) / "park_file_pieces" / "grande.zlvr";
+    std::filesystem::remove_all(path.parent_path());
+    for (int round = 0; round < 2; ++round) { // the second replaces the first
+        park.terrain.setHeight(7, 9, 1.5f * float(round));
+        saveParkFile(park, path);
+        const std::vector<uint8_t> image = serializePark(park);
+        ASSERT_GT(image.size(), size_t(2) << 20);
+        EXPECT_TRUE(readFile(path) == image) << round;
+    }
+    std::filesystem::remove_all(path.parent_path());
+}
+
 TEST(ParkFile, SaveReplacesTheFileWholeAndAFailedSaveKeepsTheOldOne) {
     const auto folder = std::filesystem::path(ZLVR_TEST_TMP) / "park_file_save";
     std::filesystem::remove_all(folder);

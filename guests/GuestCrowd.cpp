@@ -8,8 +8,14 @@
 #include "terrain/OccupancyGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ZLVR_CROWD_SSE2 1
+#endif
 
 namespace zlvr::guests {
 
@@ -32,6 +38,10 @@ bool cellOutOfReach(int32_t row, int32_t column, float x, float z) {
     const float gx = gap(column, x), gz = gap(row, z);
     return gx * gx + gz * gz > 3.24f;
 }
+
+#ifdef ZLVR_CROWD_SSE2
+__m128 select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
+#endif
 
 } // namespace
 
@@ -64,8 +74,10 @@ void GuestSystem::updateCrowd(float dt) {
         e.x = p.x;
         e.z = p.z;
         if (g.state != Queuing) {
-            e.dirX = std::sin(g.yaw);
-            e.dirZ = std::cos(g.yaw);
+            const bool known = i < headingTurns.size() && std::bit_cast<uint32_t>(headingTurns[i].yaw) ==
+                                                              std::bit_cast<uint32_t>(g.yaw);
+            e.dirX = known ? headingTurns[i].sin : std::sin(g.yaw);
+            e.dirZ = known ? headingTurns[i].cos : std::cos(g.yaw);
             e.walking = 1;
         }
         push(e);
@@ -81,12 +93,40 @@ void GuestSystem::updateCrowd(float dt) {
         push(e);
     }
     if (crowdCellRange.empty()) crowdCellRange.resize(size_t(kCrowdGridSide) * kCrowdGridSide);
-    crowdByCell.clear();
+    std::sort(touchedCells.begin(), touchedCells.end());
+    CrowdColumns& columns = crowdByCell;
+    const size_t padded = crowdEntries.size() + 3;
+    for (auto* column : {&columns.x, &columns.z, &columns.dirX, &columns.dirZ}) column->assign(padded, 0.0f);
+    columns.guest.assign(padded, -1);
+    columns.entry.resize(crowdEntries.size());
+    uint32_t filled = 0;
     for (const uint32_t cell : touchedCells) {
-        const uint32_t begin = uint32_t(crowdByCell.size());
-        for (int32_t e = crowdCells[cell]; e >= 0; e = crowdEntries[size_t(e)].next)
-            crowdByCell.push_back(crowdEntries[size_t(e)]);
-        crowdCellRange[cell] = {begin, uint32_t(crowdByCell.size())};
+        const uint32_t begin = filled;
+        for (int32_t e = crowdCells[cell]; e >= 0; e = crowdEntries[size_t(e)].next, ++filled) {
+            const CrowdEntry& en = crowdEntries[size_t(e)];
+            columns.entry[filled] = uint32_t(e);
+            columns.x[filled] = en.x;
+            columns.z[filled] = en.z;
+            columns.guest[filled] = en.guest;
+            if (en.walking) {
+                columns.dirX[filled] = en.dirX;
+                columns.dirZ[filled] = en.dirZ;
+            }
+        }
+        crowdCellRange[cell] = {begin, filled};
+    }
+
+    // The neighbours' pushes first, cell by cell: guests of one cell share
+    // their neighbour cells, which then stay in cache. The rest of the
+    // steering draws random numbers, so it keeps the order of the guests.
+    crowdPushes.resize(crowdEntries.size());
+    for (uint32_t f = 0; f < filled; ++f) {
+        const uint32_t k = columns.entry[f];
+        const CrowdEntry& self = crowdEntries[k];
+        if (!self.walking) continue;
+        CrowdPush& push = crowdPushes[k];
+        push = {};
+        neighbourSteer(self, push.slow, push.sideways);
     }
     for (uint32_t k = 0; k < crowdEntries.size(); ++k)
         if (crowdEntries[k].walking) steer(k, dt);
@@ -123,13 +163,106 @@ float GuestSystem::countGuestsNear(glm::vec3 point, float radius) const {
 
 // [SECTION] Steering
 
-void GuestSystem::steer(uint32_t index, float dt) {
-    const CrowdEntry self = crowdEntries[index];
-    Guest& g = population->guests[size_t(self.guest)];
-    const float dx = self.dirX, dz = self.dirZ;
-    const glm::vec3 sideAxis(dz, 0.0f, -dx);
-    float H = 1.0f, I = 0.0f;
+#ifdef ZLVR_CROWD_SSE2
 
+// Neighbours within 1.8 m push the guest sideways (I) and slow it (H): the
+// first ten found in the 3x3 cells around it, row by row, each cell in the
+// order of its list. They are picked out four at a time without a branch per
+// neighbour, their pushes are worked out four at a time, and the pushes are
+// then summed one by one in the order found, so the sums are the very ones
+// of the plain loop below.
+void GuestSystem::neighbourSteer(const CrowdEntry& self, float& H, float& I) const {
+    constexpr int kTaken = 10;
+    constexpr uint8_t kBitCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    const CrowdColumns& col = crowdByCell;
+    const int32_t cx = cellCoord(self.x), cz = cellCoord(self.z);
+    const __m128 sx = _mm_set1_ps(self.x), sz = _mm_set1_ps(self.z);
+    const __m128i selfGuest = _mm_set1_epi32(self.guest);
+    uint32_t found[kTaken + 4] = {}; // column indices in the order found
+    int taken = 0;
+    for (int32_t r = std::max(0, cz - 1); r <= std::min(kCrowdGridSide - 1, cz + 1) && taken < kTaken; ++r) {
+        for (int32_t c = std::max(0, cx - 1); c <= std::min(kCrowdGridSide - 1, cx + 1) && taken < kTaken; ++c) {
+            const size_t cell = size_t(r * kCrowdGridSide + c);
+            if (crowdCells[cell] < 0 || cellOutOfReach(r, c, self.x, self.z)) continue;
+            const auto [begin, end] = crowdCellRange[cell];
+            for (uint32_t e = begin; e < end && taken < kTaken; e += 4) {
+                const __m128 ox = _mm_sub_ps(_mm_loadu_ps(&col.x[e]), sx);
+                const __m128 oz = _mm_sub_ps(_mm_loadu_ps(&col.z[e]), sz);
+                const __m128 b2 = _mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oz, oz));
+                // "Not below" and "not above" keep a NaN distance in, as the
+                // plain comparisons do.
+                const __m128 within =
+                    _mm_and_ps(_mm_cmpnlt_ps(b2, _mm_set1_ps(1e-8f)), _mm_cmpngt_ps(b2, _mm_set1_ps(3.24f)));
+                const __m128i same =
+                    _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&col.guest[e])), selfGuest);
+                uint32_t near = uint32_t(_mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(same), within)));
+                if (end - e < 4) near &= (1u << (end - e)) - 1u;
+                // All four slots are written; only the count moves on.
+                const int count = kBitCount[near];
+                for (int k = 0; k < 4; ++k) {
+                    found[taken + k] = e + uint32_t(std::countr_zero(near | 16u));
+                    near &= near - 1u;
+                }
+                taken += count;
+            }
+        }
+    }
+    const int n = std::min(taken, kTaken);
+
+    // Past the last one found, the lanes repeat it; they are never summed.
+    for (int k = n; k < kTaken + 2; ++k) found[k] = n > 0 ? found[n - 1] : 0;
+    const auto gather = [&](const std::vector<float>& column, int k) {
+        return _mm_setr_ps(column[found[k]], column[found[k + 1]], column[found[k + 2]], column[found[k + 3]]);
+    };
+    alignas(16) float pushA[12], pushB[12], slow[12];
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
+    const __m128 vdx = _mm_set1_ps(self.dirX), vdz = _mm_set1_ps(self.dirZ);
+    for (int k = 0; k < n; k += 4) {
+        const __m128 ox = _mm_sub_ps(gather(col.x, k), sx);
+        const __m128 oz = _mm_sub_ps(gather(col.z, k), sz);
+        const __m128 b = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oz, oz)));
+        const __m128 along = _mm_add_ps(_mm_mul_ps(vdx, ox), _mm_mul_ps(vdz, oz));
+        const __m128 lateral = _mm_sub_ps(_mm_mul_ps(vdz, ox), _mm_mul_ps(vdx, oz));
+        const __m128 side = select(_mm_cmpge_ps(lateral, zero), minusOne, one);
+        const __m128 heading =
+            _mm_add_ps(_mm_mul_ps(vdx, gather(col.dirX, k)), _mm_mul_ps(vdz, gather(col.dirZ, k)));
+        const __m128 absLateral = _mm_andnot_ps(_mm_set1_ps(-0.0f), lateral);
+        const __m128 ahead =
+            _mm_and_ps(_mm_cmpgt_ps(along, _mm_set1_ps(-0.2f)), _mm_cmplt_ps(absLateral, _mm_set1_ps(0.68f)));
+        const __m128 closeness =
+            _mm_sub_ps(one, _mm_max_ps(_mm_min_ps(_mm_div_ps(along, _mm_set1_ps(1.8f)), one), zero));
+        const __m128 overlap = _mm_sub_ps(_mm_set1_ps(0.68f), absLateral);
+        const __m128 following = _mm_cmpgt_ps(heading, _mm_set1_ps(0.5f));
+        const __m128 forwardOfUs = _mm_cmpgt_ps(along, zero);
+        const __m128 followPush = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(side, overlap), _mm_set1_ps(0.8f)), closeness);
+        const __m128 meetSide = select(_mm_cmplt_ps(heading, _mm_set1_ps(-0.3f)), minusOne, side);
+        const __m128 meetPush = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(meetSide, overlap), _mm_set1_ps(1.6f)), closeness);
+        _mm_store_ps(&pushA[k], _mm_and_ps(ahead, select(following, followPush, meetPush)));
+        const __m128 followSlow =
+            _mm_max_ps(_mm_min_ps(_mm_div_ps(_mm_sub_ps(along, _mm_set1_ps(0.58f)), _mm_set1_ps(0.9f)), one),
+                       _mm_set1_ps(0.25f));
+        const __m128 meetSlow =
+            select(_mm_and_ps(_mm_cmplt_ps(b, _mm_set1_ps(0.73f)), forwardOfUs), _mm_set1_ps(0.4f), one);
+        _mm_store_ps(&slow[k],
+                     select(ahead, select(following, select(forwardOfUs, followSlow, one), meetSlow), one));
+        const __m128 close = _mm_cmplt_ps(b, _mm_set1_ps(0.58f));
+        _mm_store_ps(&pushB[k], _mm_and_ps(close, _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(0.58f), b), side),
+                                                             _mm_set1_ps(6.0f))));
+    }
+    // A push that does not apply is +0, which leaves the sum as it is: I
+    // starts at +0 and a sum never turns into -0.
+    for (int k = 0; k < n; ++k) {
+        H = std::min(H, slow[k]);
+        I += pushA[k];
+        I += pushB[k];
+    }
+}
+
+#else
+
+void GuestSystem::neighbourSteer(const CrowdEntry& self, float& H, float& I) const {
+    const float dx = self.dirX, dz = self.dirZ;
+    const CrowdColumns& col = crowdByCell;
     const int32_t cx = cellCoord(self.x), cz = cellCoord(self.z);
     int taken = 0;
     for (int32_t r = std::max(0, cz - 1); r <= std::min(kCrowdGridSide - 1, cz + 1) && taken < 10; ++r) {
@@ -138,9 +271,8 @@ void GuestSystem::steer(uint32_t index, float dt) {
             if (crowdCells[cell] < 0 || cellOutOfReach(r, c, self.x, self.z)) continue;
             const auto [begin, end] = crowdCellRange[cell];
             for (uint32_t e = begin; e < end && taken < 10; ++e) {
-                const CrowdEntry& o = crowdByCell[e];
-                if (o.guest == self.guest) continue;
-                const float ox = o.x - self.x, oz = o.z - self.z;
+                if (col.guest[e] == self.guest) continue;
+                const float ox = col.x[e] - self.x, oz = col.z[e] - self.z;
                 const float b2 = ox * ox + oz * oz;
                 if (b2 < 1e-8f || b2 > 3.24f) continue;
                 ++taken;
@@ -148,7 +280,7 @@ void GuestSystem::steer(uint32_t index, float dt) {
                 const float along = dx * ox + dz * oz;
                 const float lateral = dz * ox - dx * oz;
                 const float side = lateral >= 0.0f ? -1.0f : 1.0f;
-                const float heading = o.walking ? dx * o.dirX + dz * o.dirZ : 0.0f;
+                const float heading = dx * col.dirX[e] + dz * col.dirZ[e];
                 if (along > -0.2f && std::abs(lateral) < 0.68f) {
                     const float closeness = 1.0f - std::clamp(along / 1.8f, 0.0f, 1.0f);
                     const float overlap = 0.68f - std::abs(lateral);
@@ -165,6 +297,16 @@ void GuestSystem::steer(uint32_t index, float dt) {
             }
         }
     }
+}
+
+#endif
+
+void GuestSystem::steer(uint32_t index, float dt) {
+    const CrowdEntry self = crowdEntries[index];
+    Guest& g = population->guests[size_t(self.guest)];
+    const float dx = self.dirX, dz = self.dirZ;
+    const glm::vec3 sideAxis(dz, 0.0f, -dx);
+    float H = crowdPushes[index].slow, I = crowdPushes[index].sideways;
 
     const bool obstacles = occupancy && occupancy->markedCount > 0;
     if (obstacles && (tickCount + uint32_t(self.guest)) % 4 == 0) {
@@ -193,8 +335,12 @@ void GuestSystem::steer(uint32_t index, float dt) {
     }
     const float W = std::max(0.3f, halfWidth - 0.35f);
 
-    bool onCurve = false;
-    undelayedDisplayPoint(g, nullptr, &onCurve);
+    // Asked only when a side is chosen or the path's edge is reached.
+    const auto onCurve = [&] {
+        glm::vec3 point;
+        float angle = 0.0f;
+        return cornerPoint(g, point, angle);
+    };
     const bool surface = !walkSurface->triangles.empty();
     const glm::vec3 base = g.position + glm::vec3(0.0f, 0.06f, 0.0f);
     const glm::vec3 forward(dx, 0.0f, dz);
@@ -208,7 +354,7 @@ void GuestSystem::steer(uint32_t index, float dt) {
     if (g.sideTimer <= 0.0f) {
         g.sideTimer = 3.0f + 5.0f * random01();
         int plusFree = 0, minusFree = 0;
-        if (surface && !onCurve) {
+        if (surface && !onCurve()) {
             for (int m = 1; m <= 10 && freeAt(float(m) + 0.35f); ++m) plusFree = m;
             for (int m = 1; m <= 10 && freeAt(-(float(m) + 0.35f)); ++m) minusFree = m;
         }
@@ -224,7 +370,7 @@ void GuestSystem::steer(uint32_t index, float dt) {
     float offset = g.lateralOffset + std::clamp(I, -1.0f, 1.0f) * 1.2f * dt;
     if (std::abs(offset) > W) {
         const float Z = offset > 0.0f ? 1.0f : -1.0f;
-        if (!(surface && !onCurve && freeAt(offset + 0.35f * Z))) {
+        if (!(surface && !onCurve() && freeAt(offset + 0.35f * Z))) {
             if (std::abs(g.lateralOffset) > W)
                 offset = g.lateralOffset - std::min(2.5f * dt, std::abs(g.lateralOffset) - W) * Z;
             else

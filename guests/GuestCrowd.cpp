@@ -167,47 +167,48 @@ float GuestSystem::countGuestsNear(glm::vec3 point, float radius) const {
 
 // Neighbours within 1.8 m push the guest sideways (I) and slow it (H): the
 // first ten found in the 3x3 cells around it, row by row, each cell in the
-// order of its list. They are picked out four at a time without a branch per
-// neighbour, their pushes are worked out four at a time, and the pushes are
-// then summed one by one in the order found, so the sums are the very ones
-// of the plain loop below.
+// order of its list. Distances are tested four at a time into a bit mask,
+// the pushes of those picked are worked out four at a time, and the pushes
+// are then summed one by one in the order found, so the sums are the very
+// ones of the plain loop below.
 void GuestSystem::neighbourSteer(const CrowdEntry& self, float& H, float& I) const {
     constexpr int kTaken = 10;
-    constexpr uint8_t kBitCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
     const CrowdColumns& col = crowdByCell;
     const int32_t cx = cellCoord(self.x), cz = cellCoord(self.z);
     const __m128 sx = _mm_set1_ps(self.x), sz = _mm_set1_ps(self.z);
     const __m128i selfGuest = _mm_set1_epi32(self.guest);
-    uint32_t found[kTaken + 4] = {}; // column indices in the order found
+    uint32_t found[kTaken + 2] = {}; // column indices in the order found
     int taken = 0;
     for (int32_t r = std::max(0, cz - 1); r <= std::min(kCrowdGridSide - 1, cz + 1) && taken < kTaken; ++r) {
         for (int32_t c = std::max(0, cx - 1); c <= std::min(kCrowdGridSide - 1, cx + 1) && taken < kTaken; ++c) {
             const size_t cell = size_t(r * kCrowdGridSide + c);
             if (crowdCells[cell] < 0 || cellOutOfReach(r, c, self.x, self.z)) continue;
             const auto [begin, end] = crowdCellRange[cell];
-            for (uint32_t e = begin; e < end && taken < kTaken; e += 4) {
-                const __m128 ox = _mm_sub_ps(_mm_loadu_ps(&col.x[e]), sx);
-                const __m128 oz = _mm_sub_ps(_mm_loadu_ps(&col.z[e]), sz);
-                const __m128 b2 = _mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oz, oz));
-                // "Not below" and "not above" keep a NaN distance in, as the
-                // plain comparisons do.
-                const __m128 within =
-                    _mm_and_ps(_mm_cmpnlt_ps(b2, _mm_set1_ps(1e-8f)), _mm_cmpngt_ps(b2, _mm_set1_ps(3.24f)));
-                const __m128i same =
-                    _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&col.guest[e])), selfGuest);
-                uint32_t near = uint32_t(_mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(same), within)));
-                if (end - e < 4) near &= (1u << (end - e)) - 1u;
-                // All four slots are written; only the count moves on.
-                const int count = kBitCount[near];
-                for (int k = 0; k < 4; ++k) {
-                    found[taken + k] = e + uint32_t(std::countr_zero(near | 16u));
-                    near &= near - 1u;
+            // Up to 64 entries at a time: which lie within reach, as bits in
+            // list order, then the first of them in order.
+            for (uint32_t chunk = begin; chunk < end && taken < kTaken; chunk += 64) {
+                const uint32_t count = std::min(end - chunk, 64u);
+                uint64_t near = 0;
+                for (uint32_t k = 0; k < count; k += 4) {
+                    const uint32_t e = chunk + k;
+                    const __m128 ox = _mm_sub_ps(_mm_loadu_ps(&col.x[e]), sx);
+                    const __m128 oz = _mm_sub_ps(_mm_loadu_ps(&col.z[e]), sz);
+                    const __m128 b2 = _mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oz, oz));
+                    // "Not below" and "not above" keep a NaN distance in, as
+                    // the plain comparisons do.
+                    const __m128 within =
+                        _mm_and_ps(_mm_cmpnlt_ps(b2, _mm_set1_ps(1e-8f)), _mm_cmpngt_ps(b2, _mm_set1_ps(3.24f)));
+                    const __m128i same = _mm_cmpeq_epi32(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(&col.guest[e])), selfGuest);
+                    near |= uint64_t(_mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(same), within))) << k;
                 }
-                taken += count;
+                if (count < 64) near &= (uint64_t(1) << count) - 1u;
+                for (; near != 0 && taken < kTaken; near &= near - 1u)
+                    found[taken++] = chunk + uint32_t(std::countr_zero(near));
             }
         }
     }
-    const int n = std::min(taken, kTaken);
+    const int n = taken;
 
     // Past the last one found, the lanes repeat it; they are never summed.
     for (int k = n; k < kTaken + 2; ++k) found[k] = n > 0 ? found[n - 1] : 0;

@@ -298,6 +298,12 @@ private:
         float yaw = 0.0f, sin = 0.0f, cos = 1.0f;
     };
     std::vector<HeadingTurn> headingTurns;
+    // The last turn a walking guest wrapped into (-pi, pi] and its result:
+    // walking straight on, the same turn comes back tick after tick.
+    struct WrappedTurn {
+        float turn = 0.0f, wrapped = 0.0f;
+    };
+    std::vector<WrappedTurn> walkTurns;
     glm::vec3 displayPoint(const Guest& guest, float* angle, bool* onCurve, HeadingTurn* turn) const;
     bool validNode(int32_t node) const;
     bool validDestination(int32_t index) const {

@@ -120,14 +120,21 @@ void GuestSystem::updateCrowd(float dt) {
     // their neighbour cells, which then stay in cache. The rest of the
     // steering draws random numbers, so it keeps the order of the guests.
     crowdPushes.resize(crowdEntries.size());
+    uint32_t four[4];
+    int waiting = 0;
+    const auto pushFour = [&] {
+        CrowdPush pushes[4];
+        neighbourPushes(four, waiting, pushes);
+        for (int j = 0; j < waiting; ++j) crowdPushes[four[j]] = pushes[j];
+        waiting = 0;
+    };
     for (uint32_t f = 0; f < filled; ++f) {
         const uint32_t k = columns.entry[f];
-        const CrowdEntry& self = crowdEntries[k];
-        if (!self.walking) continue;
-        CrowdPush& push = crowdPushes[k];
-        push = {};
-        neighbourSteer(self, push.slow, push.sideways);
+        if (!crowdEntries[k].walking) continue;
+        four[waiting++] = k;
+        if (waiting == 4) pushFour();
     }
+    if (waiting > 0) pushFour();
     for (uint32_t k = 0; k < crowdEntries.size(); ++k)
         if (crowdEntries[k].walking) steer(k, dt);
 }
@@ -165,19 +172,18 @@ float GuestSystem::countGuestsNear(glm::vec3 point, float radius) const {
 
 #ifdef ZLVR_CROWD_SSE2
 
-// Neighbours within 1.8 m push the guest sideways (I) and slow it (H): the
+// Neighbours within 1.8 m push a walking guest sideways and slow it: the
 // first ten found in the 3x3 cells around it, row by row, each cell in the
-// order of its list. Distances are tested four at a time into a bit mask,
-// the pushes of those picked are worked out four at a time, and the pushes
-// are then summed one by one in the order found, so the sums are the very
-// ones of the plain loop below.
-void GuestSystem::neighbourSteer(const CrowdEntry& self, float& H, float& I) const {
+// order of its list. Distances are tested four at a time into a bit mask;
+// the pushes are then worked out for four guests side by side, neighbour by
+// neighbour, so each guest's sums are added in the very order of the plain
+// loop below.
+int GuestSystem::findNeighbours(const CrowdEntry& self, uint32_t* found) const {
     constexpr int kTaken = 10;
     const CrowdColumns& col = crowdByCell;
     const int32_t cx = cellCoord(self.x), cz = cellCoord(self.z);
     const __m128 sx = _mm_set1_ps(self.x), sz = _mm_set1_ps(self.z);
     const __m128i selfGuest = _mm_set1_epi32(self.guest);
-    uint32_t found[kTaken + 2] = {}; // column indices in the order found
     int taken = 0;
     for (int32_t r = std::max(0, cz - 1); r <= std::min(kCrowdGridSide - 1, cz + 1) && taken < kTaken; ++r) {
         for (int32_t c = std::max(0, cx - 1); c <= std::min(kCrowdGridSide - 1, cx + 1) && taken < kTaken; ++c) {
@@ -208,28 +214,48 @@ void GuestSystem::neighbourSteer(const CrowdEntry& self, float& H, float& I) con
             }
         }
     }
-    const int n = taken;
+    return taken;
+}
 
-    // Past the last one found, the lanes repeat it; they are never summed.
-    for (int k = n; k < kTaken + 2; ++k) found[k] = n > 0 ? found[n - 1] : 0;
-    const auto gather = [&](const std::vector<float>& column, int k) {
-        return _mm_setr_ps(column[found[k]], column[found[k + 1]], column[found[k + 2]], column[found[k + 3]]);
-    };
-    alignas(16) float pushA[12], pushB[12], slow[12];
+void GuestSystem::neighbourPushes(const uint32_t* entries, int count, CrowdPush* pushes) const {
+    constexpr int kTaken = 10;
+    const CrowdColumns& col = crowdByCell;
+    uint32_t found[4][kTaken];
+    int found_[4] = {0, 0, 0, 0};
+    alignas(16) float selfX[4] = {}, selfZ[4] = {}, selfDX[4] = {}, selfDZ[4] = {};
+    int most = 0;
+    for (int j = 0; j < count; ++j) {
+        const CrowdEntry& self = crowdEntries[entries[j]];
+        found_[j] = findNeighbours(self, found[j]);
+        most = std::max(most, found_[j]);
+        selfX[j] = self.x;
+        selfZ[j] = self.z;
+        selfDX[j] = self.dirX;
+        selfDZ[j] = self.dirZ;
+    }
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
-    const __m128 vdx = _mm_set1_ps(self.dirX), vdz = _mm_set1_ps(self.dirZ);
-    for (int k = 0; k < n; k += 4) {
-        const __m128 ox = _mm_sub_ps(gather(col.x, k), sx);
-        const __m128 oz = _mm_sub_ps(gather(col.z, k), sz);
+    const __m128 sx = _mm_load_ps(selfX), sz = _mm_load_ps(selfZ);
+    const __m128 vdx = _mm_load_ps(selfDX), vdz = _mm_load_ps(selfDZ);
+    __m128 H = one, I = zero;
+    for (int k = 0; k < most; ++k) {
+        // Lane j holds guest j's k-th neighbour; a guest with fewer reads
+        // any entry and adds nothing for it.
+        const uint32_t f0 = k < found_[0] ? found[0][k] : 0, f1 = k < found_[1] ? found[1][k] : 0;
+        const uint32_t f2 = k < found_[2] ? found[2][k] : 0, f3 = k < found_[3] ? found[3][k] : 0;
+        const __m128 counts = _mm_castsi128_ps(
+            _mm_cmpgt_epi32(_mm_setr_epi32(found_[0], found_[1], found_[2], found_[3]), _mm_set1_epi32(k)));
+        const __m128 ox = _mm_sub_ps(_mm_setr_ps(col.x[f0], col.x[f1], col.x[f2], col.x[f3]), sx);
+        const __m128 oz = _mm_sub_ps(_mm_setr_ps(col.z[f0], col.z[f1], col.z[f2], col.z[f3]), sz);
         const __m128 b = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oz, oz)));
         const __m128 along = _mm_add_ps(_mm_mul_ps(vdx, ox), _mm_mul_ps(vdz, oz));
         const __m128 lateral = _mm_sub_ps(_mm_mul_ps(vdz, ox), _mm_mul_ps(vdx, oz));
         const __m128 side = select(_mm_cmpge_ps(lateral, zero), minusOne, one);
         const __m128 heading =
-            _mm_add_ps(_mm_mul_ps(vdx, gather(col.dirX, k)), _mm_mul_ps(vdz, gather(col.dirZ, k)));
+            _mm_add_ps(_mm_mul_ps(vdx, _mm_setr_ps(col.dirX[f0], col.dirX[f1], col.dirX[f2], col.dirX[f3])),
+                       _mm_mul_ps(vdz, _mm_setr_ps(col.dirZ[f0], col.dirZ[f1], col.dirZ[f2], col.dirZ[f3])));
         const __m128 absLateral = _mm_andnot_ps(_mm_set1_ps(-0.0f), lateral);
-        const __m128 ahead =
-            _mm_and_ps(_mm_cmpgt_ps(along, _mm_set1_ps(-0.2f)), _mm_cmplt_ps(absLateral, _mm_set1_ps(0.68f)));
+        const __m128 ahead = _mm_and_ps(counts, _mm_and_ps(_mm_cmpgt_ps(along, _mm_set1_ps(-0.2f)),
+                                                           _mm_cmplt_ps(absLateral, _mm_set1_ps(0.68f))));
         const __m128 closeness =
             _mm_sub_ps(one, _mm_max_ps(_mm_min_ps(_mm_div_ps(along, _mm_set1_ps(1.8f)), one), zero));
         const __m128 overlap = _mm_sub_ps(_mm_set1_ps(0.68f), absLateral);
@@ -238,28 +264,35 @@ void GuestSystem::neighbourSteer(const CrowdEntry& self, float& H, float& I) con
         const __m128 followPush = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(side, overlap), _mm_set1_ps(0.8f)), closeness);
         const __m128 meetSide = select(_mm_cmplt_ps(heading, _mm_set1_ps(-0.3f)), minusOne, side);
         const __m128 meetPush = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(meetSide, overlap), _mm_set1_ps(1.6f)), closeness);
-        _mm_store_ps(&pushA[k], _mm_and_ps(ahead, select(following, followPush, meetPush)));
         const __m128 followSlow =
             _mm_max_ps(_mm_min_ps(_mm_div_ps(_mm_sub_ps(along, _mm_set1_ps(0.58f)), _mm_set1_ps(0.9f)), one),
                        _mm_set1_ps(0.25f));
         const __m128 meetSlow =
             select(_mm_and_ps(_mm_cmplt_ps(b, _mm_set1_ps(0.73f)), forwardOfUs), _mm_set1_ps(0.4f), one);
-        _mm_store_ps(&slow[k],
-                     select(ahead, select(following, select(forwardOfUs, followSlow, one), meetSlow), one));
-        const __m128 close = _mm_cmplt_ps(b, _mm_set1_ps(0.58f));
-        _mm_store_ps(&pushB[k], _mm_and_ps(close, _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(0.58f), b), side),
-                                                             _mm_set1_ps(6.0f))));
+        const __m128 slow = select(ahead, select(following, select(forwardOfUs, followSlow, one), meetSlow), one);
+        const __m128 close = _mm_and_ps(counts, _mm_cmplt_ps(b, _mm_set1_ps(0.58f)));
+        // A push that does not apply is +0, which leaves a sum as it is: it
+        // starts at +0 and a sum never turns into -0. The slow-down is the
+        // least one, which does not depend on order.
+        H = _mm_min_ps(slow, H);
+        I = _mm_add_ps(I, _mm_and_ps(ahead, select(following, followPush, meetPush)));
+        I = _mm_add_ps(I, _mm_and_ps(close, _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(0.58f), b), side),
+                                                       _mm_set1_ps(6.0f))));
     }
-    // A push that does not apply is +0, which leaves the sum as it is: I
-    // starts at +0 and a sum never turns into -0.
-    for (int k = 0; k < n; ++k) {
-        H = std::min(H, slow[k]);
-        I += pushA[k];
-        I += pushB[k];
-    }
+    alignas(16) float slowest[4], sideways[4];
+    _mm_store_ps(slowest, H);
+    _mm_store_ps(sideways, I);
+    for (int j = 0; j < count; ++j) pushes[j] = {slowest[j], sideways[j]};
 }
 
 #else
+
+void GuestSystem::neighbourPushes(const uint32_t* entries, int count, CrowdPush* pushes) const {
+    for (int j = 0; j < count; ++j) {
+        pushes[j] = {};
+        neighbourSteer(crowdEntries[entries[j]], pushes[j].slow, pushes[j].sideways);
+    }
+}
 
 void GuestSystem::neighbourSteer(const CrowdEntry& self, float& H, float& I) const {
     const float dx = self.dirX, dz = self.dirZ;

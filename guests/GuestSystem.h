@@ -236,6 +236,9 @@ public:
         float slow = 1.0f, sideways = 0.0f;
     };
     std::vector<CrowdPush> crowdPushes;
+    // The pushes of up to four walking entries, by index in crowdEntries.
+    void neighbourPushes(const uint32_t* entries, int count, CrowdPush* pushes) const;
+    int findNeighbours(const CrowdEntry& self, uint32_t* found) const;
     void neighbourSteer(const CrowdEntry& self, float& H, float& I) const;
     // Edge key (larger node in the high half) -> width, and -> guests per m2.
     std::unordered_map<uint64_t, float> edgeWidths;

@@ -12,10 +12,8 @@
 #include <cmath>
 #include <map>
 
-#if defined(__SSE2__) || defined(_M_X64)
+// SSE2 is part of every x86-64 processor.
 #include <emmintrin.h>
-#define ZLVR_CROWD_SSE2 1
-#endif
 
 namespace zlvr::guests {
 
@@ -39,9 +37,7 @@ bool cellOutOfReach(int32_t row, int32_t column, float x, float z) {
     return gx * gx + gz * gz > 3.24f;
 }
 
-#ifdef ZLVR_CROWD_SSE2
 __m128 select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
-#endif
 
 } // namespace
 
@@ -170,14 +166,12 @@ float GuestSystem::countGuestsNear(glm::vec3 point, float radius) const {
 
 // [SECTION] Steering
 
-#ifdef ZLVR_CROWD_SSE2
-
 // Neighbours within 1.8 m push a walking guest sideways and slow it: the
 // first ten found in the 3x3 cells around it, row by row, each cell in the
 // order of its list. Distances are tested four at a time into a bit mask;
 // the pushes are then worked out for four guests side by side, neighbour by
-// neighbour, so each guest's sums are added in the very order of the plain
-// loop below.
+// neighbour, so each guest's pushes are summed in the order its neighbours
+// were found, as one by one. Rounding makes that order part of the result.
 int GuestSystem::findNeighbours(const CrowdEntry& self, uint32_t* found) const {
     constexpr int kTaken = 10;
     const CrowdColumns& col = crowdByCell;
@@ -221,13 +215,13 @@ void GuestSystem::neighbourPushes(const uint32_t* entries, int count, CrowdPush*
     constexpr int kTaken = 10;
     const CrowdColumns& col = crowdByCell;
     uint32_t found[4][kTaken];
-    int found_[4] = {0, 0, 0, 0};
+    int foundCount[4] = {0, 0, 0, 0};
     alignas(16) float selfX[4] = {}, selfZ[4] = {}, selfDX[4] = {}, selfDZ[4] = {};
     int most = 0;
     for (int j = 0; j < count; ++j) {
         const CrowdEntry& self = crowdEntries[entries[j]];
-        found_[j] = findNeighbours(self, found[j]);
-        most = std::max(most, found_[j]);
+        foundCount[j] = findNeighbours(self, found[j]);
+        most = std::max(most, foundCount[j]);
         selfX[j] = self.x;
         selfZ[j] = self.z;
         selfDX[j] = self.dirX;
@@ -240,10 +234,10 @@ void GuestSystem::neighbourPushes(const uint32_t* entries, int count, CrowdPush*
     for (int k = 0; k < most; ++k) {
         // Lane j holds guest j's k-th neighbour; a guest with fewer reads
         // any entry and adds nothing for it.
-        const uint32_t f0 = k < found_[0] ? found[0][k] : 0, f1 = k < found_[1] ? found[1][k] : 0;
-        const uint32_t f2 = k < found_[2] ? found[2][k] : 0, f3 = k < found_[3] ? found[3][k] : 0;
+        const uint32_t f0 = k < foundCount[0] ? found[0][k] : 0, f1 = k < foundCount[1] ? found[1][k] : 0;
+        const uint32_t f2 = k < foundCount[2] ? found[2][k] : 0, f3 = k < foundCount[3] ? found[3][k] : 0;
         const __m128 counts = _mm_castsi128_ps(
-            _mm_cmpgt_epi32(_mm_setr_epi32(found_[0], found_[1], found_[2], found_[3]), _mm_set1_epi32(k)));
+            _mm_cmpgt_epi32(_mm_setr_epi32(foundCount[0], foundCount[1], foundCount[2], foundCount[3]), _mm_set1_epi32(k)));
         const __m128 ox = _mm_sub_ps(_mm_setr_ps(col.x[f0], col.x[f1], col.x[f2], col.x[f3]), sx);
         const __m128 oz = _mm_sub_ps(_mm_setr_ps(col.z[f0], col.z[f1], col.z[f2], col.z[f3]), sz);
         const __m128 b = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oz, oz)));
@@ -284,56 +278,6 @@ void GuestSystem::neighbourPushes(const uint32_t* entries, int count, CrowdPush*
     _mm_store_ps(sideways, I);
     for (int j = 0; j < count; ++j) pushes[j] = {slowest[j], sideways[j]};
 }
-
-#else
-
-void GuestSystem::neighbourPushes(const uint32_t* entries, int count, CrowdPush* pushes) const {
-    for (int j = 0; j < count; ++j) {
-        pushes[j] = {};
-        neighbourSteer(crowdEntries[entries[j]], pushes[j].slow, pushes[j].sideways);
-    }
-}
-
-void GuestSystem::neighbourSteer(const CrowdEntry& self, float& H, float& I) const {
-    const float dx = self.dirX, dz = self.dirZ;
-    const CrowdColumns& col = crowdByCell;
-    const int32_t cx = cellCoord(self.x), cz = cellCoord(self.z);
-    int taken = 0;
-    for (int32_t r = std::max(0, cz - 1); r <= std::min(kCrowdGridSide - 1, cz + 1) && taken < 10; ++r) {
-        for (int32_t c = std::max(0, cx - 1); c <= std::min(kCrowdGridSide - 1, cx + 1) && taken < 10; ++c) {
-            const size_t cell = size_t(r * kCrowdGridSide + c);
-            if (crowdCells[cell] < 0 || cellOutOfReach(r, c, self.x, self.z)) continue;
-            const auto [begin, end] = crowdCellRange[cell];
-            for (uint32_t e = begin; e < end && taken < 10; ++e) {
-                if (col.guest[e] == self.guest) continue;
-                const float ox = col.x[e] - self.x, oz = col.z[e] - self.z;
-                const float b2 = ox * ox + oz * oz;
-                if (b2 < 1e-8f || b2 > 3.24f) continue;
-                ++taken;
-                const float b = std::sqrt(b2);
-                const float along = dx * ox + dz * oz;
-                const float lateral = dz * ox - dx * oz;
-                const float side = lateral >= 0.0f ? -1.0f : 1.0f;
-                const float heading = dx * col.dirX[e] + dz * col.dirZ[e];
-                if (along > -0.2f && std::abs(lateral) < 0.68f) {
-                    const float closeness = 1.0f - std::clamp(along / 1.8f, 0.0f, 1.0f);
-                    const float overlap = 0.68f - std::abs(lateral);
-                    if (heading > 0.5f) {
-                        if (along > 0.0f) H = std::min(H, std::clamp((along - 0.58f) / 0.9f, 0.25f, 1.0f));
-                        I += side * overlap * 0.8f * closeness;
-                    } else {
-                        const float s = heading < -0.3f ? -1.0f : side;
-                        I += s * overlap * 1.6f * closeness;
-                        if (b < 0.73f && along > 0.0f) H = std::min(H, 0.4f);
-                    }
-                }
-                if (b < 0.58f) I += (0.58f - b) * side * 6.0f;
-            }
-        }
-    }
-}
-
-#endif
 
 void GuestSystem::steer(uint32_t index, float dt) {
     const CrowdEntry self = crowdEntries[index];

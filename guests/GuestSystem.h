@@ -218,12 +218,13 @@ public:
     WalkerRecord walker;
     std::vector<int32_t> crowdCells;
     std::vector<uint32_t> touchedCells;
-    // The entries again, each cell's in one run in the order of its list and
-    // field by field, so that the steering reads its neighbours four at a
-    // time from contiguous memory instead of chasing list links through a
-    // dense crowd. Heading is zero for entries not walking. The columns are
-    // padded past the end for the last four. The range [begin, end) of a cell
-    // is valid while crowdCells holds an entry for it.
+    // The entries again, field by field, each cell's in one run in the order
+    // of its list and the cells in grid order, so that the steering reads
+    // its neighbours four at a time from contiguous memory instead of
+    // chasing list links through a dense crowd. Heading is zero for entries
+    // not walking. The columns are padded past the end for the last four.
+    // A cell's range [begin, end) is valid while crowdCells holds an entry
+    // for it.
     struct CrowdColumns {
         std::vector<float> x, z, dirX, dirZ;
         std::vector<int32_t> guest;
@@ -238,8 +239,9 @@ public:
     std::vector<CrowdPush> crowdPushes;
     // The pushes of up to four walking entries, by index in crowdEntries.
     void neighbourPushes(const uint32_t* entries, int count, CrowdPush* pushes) const;
+    // The first ten neighbours within reach, as indices in crowdByCell;
+    // returns how many were found.
     int findNeighbours(const CrowdEntry& self, uint32_t* found) const;
-    void neighbourSteer(const CrowdEntry& self, float& H, float& I) const;
     // Edge key (larger node in the high half) -> width, and -> guests per m2.
     std::unordered_map<uint64_t, float> edgeWidths;
     std::unordered_map<uint64_t, float> edgeTraffic;

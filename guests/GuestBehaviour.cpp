@@ -8,6 +8,7 @@
 #include "paths/PathNetwork.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zlvr::guests {
@@ -396,7 +397,11 @@ void GuestSystem::walkingStep(uint32_t guest, float dt) {
     const float dist = glm::length(d);
     if (dist > 0.0001f) {
         const float target = std::atan2(d.x, d.z);
-        g.yaw += wrapAngle(target - g.yaw) * std::min(10.0f * dt, 1.0f);
+        const float turn = target - g.yaw;
+        if (walkTurns.size() <= guest) walkTurns.resize(population->guests.size());
+        WrappedTurn& last = walkTurns[guest];
+        if (std::bit_cast<uint32_t>(last.turn) != std::bit_cast<uint32_t>(turn)) last = {turn, wrapAngle(turn)};
+        g.yaw += last.wrapped * std::min(10.0f * dt, 1.0f);
     }
     updateLitter(guest, dt);
     if (g.state == Leaving && validNode(g.toNode) && population->isExitNode(g.toNode) &&

@@ -89,12 +89,18 @@ bool GuestSystem::cornerPoint(const Guest& g, glm::vec3& point, float& angle) co
 }
 
 glm::vec3 GuestSystem::undelayedDisplayPoint(const Guest& g, float* angleOut, bool* onCurve) const {
+    return displayPoint(g, angleOut, onCurve, nullptr);
+}
+
+glm::vec3 GuestSystem::displayPoint(const Guest& g, float* angleOut, bool* onCurve, HeadingTurn* turn) const {
     glm::vec3 p = g.position;
     float angle = g.yaw;
     bool curve = false;
     if (g.state == Walking || g.state == Leaving) {
         curve = cornerPoint(g, p, angle);
-        p += g.lateralOffset * glm::vec3(std::cos(angle), 0.0f, -std::sin(angle));
+        const float c = std::cos(angle), s = std::sin(angle);
+        p += g.lateralOffset * glm::vec3(c, 0.0f, -s);
+        if (turn) *turn = {angle, s, c};
     }
     if (angleOut) *angleOut = angle;
     if (onCurve) *onCurve = curve;
@@ -110,7 +116,8 @@ glm::vec3 GuestSystem::displayPosition(const Guest& g) const {
 void GuestSystem::smoothDrawPose(uint32_t guest, float dt) {
     Guest& g = population->guests[guest];
     float angle = 0.0f;
-    const glm::vec3 target = undelayedDisplayPoint(g, &angle, nullptr);
+    if (headingTurns.size() < population->guests.size()) headingTurns.resize(population->guests.size());
+    const glm::vec3 target = displayPoint(g, &angle, nullptr, &headingTurns[guest]);
     if (g.state == OnRide || !g.drawnValid) {
         g.drawOffset = glm::vec3(0.0f);
         g.drawnPosition = target;

@@ -218,12 +218,30 @@ public:
     WalkerRecord walker;
     std::vector<int32_t> crowdCells;
     std::vector<uint32_t> touchedCells;
-    // The entries again, each cell's in one run in the order of its list, so
-    // that the steering reads its neighbours from contiguous memory instead of
-    // chasing list links through a dense crowd. The range [begin, end) of a
-    // cell is valid while crowdCells holds an entry for it.
-    std::vector<CrowdEntry> crowdByCell;
+    // The entries again, field by field, each cell's in one run in the order
+    // of its list and the cells in grid order, so that the steering reads
+    // its neighbours four at a time from contiguous memory instead of
+    // chasing list links through a dense crowd. Heading is zero for entries
+    // not walking. The columns are padded past the end for the last four.
+    // A cell's range [begin, end) is valid while crowdCells holds an entry
+    // for it.
+    struct CrowdColumns {
+        std::vector<float> x, z, dirX, dirZ;
+        std::vector<int32_t> guest;
+        std::vector<uint32_t> entry; // index in crowdEntries
+    } crowdByCell;
     std::vector<std::array<uint32_t, 2>> crowdCellRange;
+    // What the neighbours do to each walking entry this tick: slow-down
+    // factor and sideways push.
+    struct CrowdPush {
+        float slow = 1.0f, sideways = 0.0f;
+    };
+    std::vector<CrowdPush> crowdPushes;
+    // The pushes of up to four walking entries, by index in crowdEntries.
+    void neighbourPushes(const uint32_t* entries, int count, CrowdPush* pushes) const;
+    // The first ten neighbours within reach, as indices in crowdByCell;
+    // returns how many were found.
+    int findNeighbours(const CrowdEntry& self, uint32_t* found) const;
     // Edge key (larger node in the high half) -> width, and -> guests per m2.
     std::unordered_map<uint64_t, float> edgeWidths;
     std::unordered_map<uint64_t, float> edgeTraffic;
@@ -279,6 +297,19 @@ private:
     void walkingStep(uint32_t guest, float dt);
     void steer(uint32_t entry, float dt);
     glm::vec3 undelayedDisplayPoint(const Guest& guest, float* angle, bool* onCurve) const;
+    // The sine and cosine of a guest's heading as its pose last worked them
+    // out; the crowd grid reuses them while the heading stays the same.
+    struct HeadingTurn {
+        float yaw = 0.0f, sin = 0.0f, cos = 1.0f;
+    };
+    std::vector<HeadingTurn> headingTurns;
+    // The last turn a walking guest wrapped into (-pi, pi] and its result:
+    // walking straight on, the same turn comes back tick after tick.
+    struct WrappedTurn {
+        float turn = 0.0f, wrapped = 0.0f;
+    };
+    std::vector<WrappedTurn> walkTurns;
+    glm::vec3 displayPoint(const Guest& guest, float* angle, bool* onCurve, HeadingTurn* turn) const;
     bool validNode(int32_t node) const;
     bool validDestination(int32_t index) const {
         return index >= 0 && size_t(index) < destinations.size();

@@ -1,6 +1,9 @@
 #include "support/GuestPark.h"
 
+#include "guests/GuestsSection.h"
 #include "terrain/OccupancyGrid.h"
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +99,38 @@ TEST(GuestCrowd, TrafficAndCrowdSpots) {
         const float traffic = park.system->edgeTraffic[guests::GuestSystem::edgeKey(park.nodes[0], park.nodes[1])];
         EXPECT_NEAR(traffic, float(count) / (6.0f * 60.0f), 1e-5f);
     }
+}
+
+// A dense crowd pouring through the gate of a small lattice with corners,
+// shops and bins: the guests it gives are fixed, so a faster crowd tick must
+// give the very same ones, bit for bit.
+TEST(GuestCrowd, DenseCrowdGivesTheSameGuests) {
+    GuestPark park;
+    std::vector<uint32_t> at;
+    const int side = 5;
+    for (int z = 0; z < side; ++z)
+        for (int x = 0; x < side; ++x) at.push_back(park.paths.addNode({30.0f + 24.0f * x, 0.0f, 30.0f + 24.0f * z}));
+    for (int z = 0; z < side; ++z)
+        for (int x = 0; x < side; ++x) {
+            if (x + 1 < side) park.paths.addSegment(at[z * side + x], at[z * side + x + 1], 4.0f, 0);
+            if (z + 1 < side && x != 2) park.paths.addSegment(at[z * side + x], at[(z + 1) * side + x], 4.0f, 0);
+        }
+    for (int k = 0; k < 12; ++k)
+        park.place(uint16_t(k % 4 == 3 ? 11 : 13 + k % 3), {42.0f + 24.0f * float(k % 4), 0.0f, 33.0f + 24.0f * float(k / 4)});
+    park.population.defaultGateNode = int32_t(at[0]);
+    park.population.maxGuests = 700;
+    for (int i = 0; i < 700; ++i) park.system->spawnGuest();
+    park.run(8.0f);
+
+    std::vector<uint8_t> bytes;
+    guests::writeGuestsSection(park.population, bytes);
+    for (const guests::Guest& g : park.population.guests) {
+        const float drawn[] = {g.drawnPosition.x, g.drawnPosition.y, g.drawnPosition.z, g.drawnYaw, g.crowdFactor};
+        const auto* p = reinterpret_cast<const uint8_t*>(drawn);
+        bytes.insert(bytes.end(), p, p + sizeof(drawn));
+    }
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    EXPECT_EQ(fmt::format("{:016x}", h), "5562e04fd2d96492");
+    EXPECT_GT(park.system->guestsInPark, 600u);
 }

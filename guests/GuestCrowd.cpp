@@ -180,32 +180,37 @@ int GuestSystem::findNeighbours(const CrowdEntry& self, uint32_t* found) const {
     const __m128i selfGuest = _mm_set1_epi32(self.guest);
     int taken = 0;
     for (int32_t r = std::max(0, cz - 1); r <= std::min(kCrowdGridSide - 1, cz + 1) && taken < kTaken; ++r) {
-        for (int32_t c = std::max(0, cx - 1); c <= std::min(kCrowdGridSide - 1, cx + 1) && taken < kTaken; ++c) {
+        // The row's cells within reach lie side by side, and so do their runs
+        // (cells are stored in grid order): one range holds them all, in the
+        // order they are searched.
+        uint32_t begin = 0, end = 0;
+        for (int32_t c = std::max(0, cx - 1); c <= std::min(kCrowdGridSide - 1, cx + 1); ++c) {
             const size_t cell = size_t(r * kCrowdGridSide + c);
             if (crowdCells[cell] < 0 || cellOutOfReach(r, c, self.x, self.z)) continue;
-            const auto [begin, end] = crowdCellRange[cell];
-            // Up to 64 entries at a time: which lie within reach, as bits in
-            // list order, then the first of them in order.
-            for (uint32_t chunk = begin; chunk < end && taken < kTaken; chunk += 64) {
-                const uint32_t count = std::min(end - chunk, 64u);
-                uint64_t near = 0;
-                for (uint32_t k = 0; k < count; k += 4) {
-                    const uint32_t e = chunk + k;
-                    const __m128 ox = _mm_sub_ps(_mm_loadu_ps(&col.x[e]), sx);
-                    const __m128 oz = _mm_sub_ps(_mm_loadu_ps(&col.z[e]), sz);
-                    const __m128 b2 = _mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oz, oz));
-                    // "Not below" and "not above" keep a NaN distance in, as
-                    // the plain comparisons do.
-                    const __m128 within =
-                        _mm_and_ps(_mm_cmpnlt_ps(b2, _mm_set1_ps(1e-8f)), _mm_cmpngt_ps(b2, _mm_set1_ps(3.24f)));
-                    const __m128i same = _mm_cmpeq_epi32(
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(&col.guest[e])), selfGuest);
-                    near |= uint64_t(_mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(same), within))) << k;
-                }
-                if (count < 64) near &= (uint64_t(1) << count) - 1u;
-                for (; near != 0 && taken < kTaken; near &= near - 1u)
-                    found[taken++] = chunk + uint32_t(std::countr_zero(near));
+            if (begin == end) begin = crowdCellRange[cell][0];
+            end = crowdCellRange[cell][1];
+        }
+        // Up to 64 entries at a time: which lie within reach, as bits in
+        // list order, then the first of them in order.
+        for (uint32_t chunk = begin; chunk < end && taken < kTaken; chunk += 64) {
+            const uint32_t count = std::min(end - chunk, 64u);
+            uint64_t near = 0;
+            for (uint32_t k = 0; k < count; k += 4) {
+                const uint32_t e = chunk + k;
+                const __m128 ox = _mm_sub_ps(_mm_loadu_ps(&col.x[e]), sx);
+                const __m128 oz = _mm_sub_ps(_mm_loadu_ps(&col.z[e]), sz);
+                const __m128 b2 = _mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oz, oz));
+                // "Not below" and "not above" keep a NaN distance in, as the
+                // plain comparisons do.
+                const __m128 within =
+                    _mm_and_ps(_mm_cmpnlt_ps(b2, _mm_set1_ps(1e-8f)), _mm_cmpngt_ps(b2, _mm_set1_ps(3.24f)));
+                const __m128i same =
+                    _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&col.guest[e])), selfGuest);
+                near |= uint64_t(_mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(same), within))) << k;
             }
+            if (count < 64) near &= (uint64_t(1) << count) - 1u;
+            for (; near != 0 && taken < kTaken; near &= near - 1u)
+                found[taken++] = chunk + uint32_t(std::countr_zero(near));
         }
     }
     return taken;

@@ -8,6 +8,7 @@
 #include "paths/PathNetwork.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zlvr::guests {
@@ -98,9 +99,11 @@ glm::vec3 GuestSystem::displayPoint(const Guest& g, float* angleOut, bool* onCur
     bool curve = false;
     if (g.state == Walking || g.state == Leaving) {
         curve = cornerPoint(g, p, angle);
-        const float c = std::cos(angle), s = std::sin(angle);
+        // An angle whose sine and cosine are known is not turned again.
+        if (turn && std::bit_cast<uint32_t>(turn->yaw) != std::bit_cast<uint32_t>(angle))
+            *turn = {angle, std::sin(angle), std::cos(angle)};
+        const float c = turn ? turn->cos : std::cos(angle), s = turn ? turn->sin : std::sin(angle);
         p += g.lateralOffset * glm::vec3(c, 0.0f, -s);
-        if (turn) *turn = {angle, s, c};
     }
     if (angleOut) *angleOut = angle;
     if (onCurve) *onCurve = curve;

@@ -47,8 +47,7 @@ bool pointAtFraction(const std::vector<glm::vec3>& line, float fraction, glm::ve
 // [SECTION] Display point
 
 float GuestSystem::cornerCut(int32_t node) const {
-    if (node < 0 || size_t(node) >= adjacency.size() || adjacency[size_t(node)].size() != 2) return 0.0f;
-    return size_t(node) < cornerCuts.size() ? cornerCuts[size_t(node)] : 0.0f;
+    return node >= 0 && size_t(node) < cornerCuts.size() ? cornerCuts[size_t(node)] : 0.0f;
 }
 
 bool GuestSystem::cornerPoint(const Guest& g, glm::vec3& point, float& angle) const {

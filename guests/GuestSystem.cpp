@@ -122,7 +122,12 @@ void GuestSystem::refreshWorldCache() {
             adjacency[s.nodeB].push_back(s.nodeA);
             edgeWidths[edgeKey(s.nodeA, s.nodeB)] = s.width;
         }
-        cornerCuts = paths::computeCornerCuts(*paths);
+        // Only a node joining exactly two paths rounds its bend; the others
+        // are zero here so the walk needs no look at the network.
+        const std::vector<float> cuts = paths::computeCornerCuts(*paths);
+        cornerCuts.assign(adjacency.size(), 0.0f);
+        for (size_t n = 0; n < adjacency.size() && n < cuts.size(); ++n)
+            if (adjacency[n].size() == 2) cornerCuts[n] = cuts[n];
         walkSurface = paths::sharedPathGeometry(*paths).walkSurface;
         distanceFields.clear();
         exitFieldBuilt = 0;

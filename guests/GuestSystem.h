@@ -255,7 +255,7 @@ public:
     std::function<RideRuntimeInfo(uint64_t)> rideInfo;
 
     std::vector<std::vector<uint32_t>> adjacency;
-    std::vector<float> cornerCuts;
+    std::vector<float> cornerCuts; // by node; zero unless it joins exactly two paths
     // Shared with the other users of the path geometry; never null.
     std::shared_ptr<const paths::WalkSurface> walkSurface = std::make_shared<const paths::WalkSurface>();
     std::unordered_map<uint32_t, DistanceField> distanceFields;

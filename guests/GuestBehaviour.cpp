@@ -8,6 +8,7 @@
 #include "paths/PathNetwork.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -309,10 +310,19 @@ void GuestSystem::wander(uint32_t guest) {
 
 // [SECTION] Per-guest update
 
+// A guest's pace for a need, from one byte of its seed: 0.8 to 1.2.
+struct NeedPaces {
+    std::array<float, 256> pace;
+    NeedPaces() {
+        for (uint32_t b = 0; b < 256; ++b) pace[b] = float(b) / 255.0f * 0.4f + 0.8f;
+    }
+};
+
 void updateNeeds(Guest& g, float dt) {
-    const float f1 = float((g.seed >> 8) & 0xFFu) / 255.0f * 0.4f + 0.8f;
-    const float f2 = float((g.seed >> 16) & 0xFFu) / 255.0f * 0.4f + 0.8f;
-    const float f3 = float((g.seed >> 24) & 0xFFu) / 255.0f * 0.4f + 0.8f;
+    static const NeedPaces paces;
+    const float f1 = paces.pace[(g.seed >> 8) & 0xFFu];
+    const float f2 = paces.pace[(g.seed >> 16) & 0xFFu];
+    const float f3 = paces.pace[(g.seed >> 24) & 0xFFu];
     g.needs[Hunger] = clamp100(g.needs[Hunger] + 0.2f * f1 * dt);
     g.needs[Thirst] = clamp100(g.needs[Thirst] + 0.28f * f2 * dt);
     g.needs[Toilet] = clamp100(g.needs[Toilet] + 0.1f * f1 * dt);

@@ -1,6 +1,7 @@
 // How long saving and loading the default generated park takes, next to what
 // zstd alone needs to compress and decompress the same chunk bytes at level 3;
 // also the save without writing the file and the load without reading it.
+// The steps take turns, round after round.
 //
 //   build/bin/park_file [--runs N]
 
@@ -30,26 +31,34 @@ int main(int argc, char** argv) {
     terrain::generateTerrain(park.terrain, terrain::TerrainGenParams{});
     const auto path = std::filesystem::temp_directory_path() / "zlvr_bench_park.zlvr";
 
-    const double saveMs = bestOf(runs, [&] { saveParkFile(park, path); });
-    const double serializeMs = bestOf(runs, [&] { (void)serializePark(park); });
-    ParkState live;
-    const double loadMs = bestOf(runs, [&] { loadParkFile(live, path); });
+    // The raw chunk stream the file holds, for zstd on it alone.
+    saveParkFile(park, path);
     const std::vector<uint8_t> file = readFile(path);
-    const double deserializeMs = bestOf(runs, [&] { deserializePark(live, file); });
-
-    // The raw chunk stream the file holds, and zstd on it alone.
     uint64_t rawSize = 0;
     std::memcpy(&rawSize, file.data() + 8, 8);
     std::vector<uint8_t> raw(rawSize);
     ZSTD_decompress(raw.data(), raw.size(), file.data() + 24, file.size() - 24);
     std::vector<uint8_t> packed(ZSTD_compressBound(raw.size()));
-    size_t packedSize = 0;
-    const double compressMs = bestOf(runs, [&] {
-        packedSize = ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), 3);
-    });
+    size_t packedSize = ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), 3);
     std::vector<uint8_t> back(raw.size());
-    const double decompressMs =
-        bestOf(runs, [&] { ZSTD_decompress(back.data(), back.size(), packed.data(), packedSize); });
+
+    // Each round times every step once, so a machine busy for a while slows
+    // all of them alike and the ratios hold; the best of each is kept.
+    ParkState live;
+    double saveMs = 1e30, serializeMs = 1e30, loadMs = 1e30, deserializeMs = 1e30;
+    double compressMs = 1e30, decompressMs = 1e30;
+    for (int r = 0; r < runs; ++r) {
+        saveMs = std::min(saveMs, bestOf(1, [&] { saveParkFile(park, path); }));
+        compressMs = std::min(compressMs, bestOf(1, [&] {
+            packedSize = ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), 3);
+        }));
+        serializeMs = std::min(serializeMs, bestOf(1, [&] { (void)serializePark(park); }));
+        loadMs = std::min(loadMs, bestOf(1, [&] { loadParkFile(live, path); }));
+        decompressMs = std::min(decompressMs, bestOf(1, [&] {
+            ZSTD_decompress(back.data(), back.size(), packed.data(), packedSize);
+        }));
+        deserializeMs = std::min(deserializeMs, bestOf(1, [&] { deserializePark(live, file); }));
+    }
     std::filesystem::remove(path);
 
     fmt::print("Parque generado por defecto: {:.2f} MB sin comprimir, {:.2f} MB en disco (mejor de {})\n",

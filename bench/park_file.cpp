@@ -38,8 +38,11 @@ int main(int argc, char** argv) {
     std::memcpy(&rawSize, file.data() + 8, 8);
     std::vector<uint8_t> raw(rawSize);
     ZSTD_decompress(raw.data(), raw.size(), file.data() + 24, file.size() - 24);
+    // zstd at its best: each context made once and kept, as the park file keeps its own.
+    ZSTD_CCtx* packer = ZSTD_createCCtx();
+    ZSTD_DCtx* unpacker = ZSTD_createDCtx();
     std::vector<uint8_t> packed(ZSTD_compressBound(raw.size()));
-    size_t packedSize = ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), 3);
+    size_t packedSize = ZSTD_compressCCtx(packer, packed.data(), packed.size(), raw.data(), raw.size(), 3);
     std::vector<uint8_t> back(raw.size());
 
     // Each round times every step once, so a machine busy for a while slows
@@ -50,15 +53,17 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
         saveMs = std::min(saveMs, bestOf(1, [&] { saveParkFile(park, path); }));
         compressMs = std::min(compressMs, bestOf(1, [&] {
-            packedSize = ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), 3);
+            packedSize = ZSTD_compressCCtx(packer, packed.data(), packed.size(), raw.data(), raw.size(), 3);
         }));
         serializeMs = std::min(serializeMs, bestOf(1, [&] { (void)serializePark(park); }));
         loadMs = std::min(loadMs, bestOf(1, [&] { loadParkFile(live, path); }));
         decompressMs = std::min(decompressMs, bestOf(1, [&] {
-            ZSTD_decompress(back.data(), back.size(), packed.data(), packedSize);
+            ZSTD_decompressDCtx(unpacker, back.data(), back.size(), packed.data(), packedSize);
         }));
         deserializeMs = std::min(deserializeMs, bestOf(1, [&] { deserializePark(live, file); }));
     }
+    ZSTD_freeCCtx(packer);
+    ZSTD_freeDCtx(unpacker);
     std::filesystem::remove(path);
 
     fmt::print("Parque generado por defecto: {:.2f} MB sin comprimir, {:.2f} MB en disco (mejor de {})\n",

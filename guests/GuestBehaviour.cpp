@@ -310,6 +310,20 @@ void GuestSystem::wander(uint32_t guest) {
 
 // [SECTION] Per-guest update
 
+float headingOf(float x, float z) {
+    struct AxisHeadings {
+        float east = std::atan2(1.0f, 0.0f), west = std::atan2(-1.0f, 0.0f);
+        float southFromPlus = std::atan2(0.0f, -1.0f), southFromMinus = std::atan2(-0.0f, -1.0f);
+    };
+    static const AxisHeadings axis;
+    if (std::isfinite(x) && std::isfinite(z)) {
+        if (z == 0.0f && x != 0.0f) return x > 0.0f ? axis.east : axis.west;
+        if (x == 0.0f && z > 0.0f) return x;
+        if (x == 0.0f && z < 0.0f) return std::signbit(x) ? axis.southFromMinus : axis.southFromPlus;
+    }
+    return std::atan2(x, z);
+}
+
 // A guest's pace for a need, from one byte of its seed: 0.8 to 1.2.
 struct NeedPaces {
     std::array<float, 256> pace;
@@ -406,7 +420,7 @@ void GuestSystem::walkingStep(uint32_t guest, float dt) {
     const glm::vec3 d = g.waypoint - g.position;
     const float dist = glm::length(d);
     if (dist > 0.0001f) {
-        const float target = std::atan2(d.x, d.z);
+        const float target = headingOf(d.x, d.z);
         const float turn = target - g.yaw;
         if (walkTurns.size() <= guest) walkTurns.resize(population->guests.size());
         WrappedTurn& last = walkTurns[guest];

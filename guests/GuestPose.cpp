@@ -138,7 +138,7 @@ void GuestSystem::smoothDrawPose(uint32_t guest, float dt) {
     const glm::vec3 moved = g.drawnPosition - before;
     const float speed = planLength(moved) / std::max(dt, 0.0001f);
     g.drawnMoving = speed > 0.12f;
-    const float heading = speed > 0.2f ? std::atan2(moved.x, moved.z) : angle;
+    const float heading = speed > 0.2f ? headingOf(moved.x, moved.z) : angle;
     g.drawnYaw += wrapAngle(heading - g.drawnYaw) * std::min(7.0f * dt, 1.0f);
 }
 

@@ -143,6 +143,10 @@ inline constexpr int32_t kCrowdGridSide = 512;
 
 // Needs, mood, time in the park and the thought timer of one tick.
 void updateNeeds(Guest& guest, float dt);
+// The heading of a step (x, z): std::atan2(x, z), bit for bit. A step along
+// an axis gets the value the C standard fixes for it (a quarter turn, none or
+// a half turn), as the library gave it once; only the others are worked out.
+float headingOf(float x, float z);
 // A shop's walk from the side of its access point to its counter, in world
 // space, from the shop's transform and the piece's local bounds.
 std::vector<glm::vec3> shopApproachPath(const glm::mat4& transform, glm::vec3 accessPoint, glm::vec3 servicePoint,

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <limits>
+
 using namespace zlvr;
 using zlvr::testing::GuestPark;
 
@@ -116,4 +120,20 @@ TEST(GuestPose, PickingFindsTheNearestGuestOnTheRay) {
     EXPECT_EQ(park.system->pickGuest(ray, 0.5f), std::optional<uint32_t>(1));
     ray.direction = {1, 0, 0};
     EXPECT_FALSE(park.system->pickGuest(ray, 0.5f).has_value());
+}
+
+// Steps along an axis skip the arc tangent; every heading must still be the
+// library's own, to the bit, or guests would walk differently.
+TEST(GuestPose, HeadingOfIsTheArcTangentToTheBit) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 1e-40f, -1e-40f, 3.5e38f, -3.5e38f, inf, -inf, nan};
+    for (int k = 1; k < 200; ++k) values.push_back(float(k) * 0.37f - 36.0f);
+    const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    for (float x : values)
+        for (float z : values)
+            if (!std::isnan(x) && !std::isnan(z)) {
+                ASSERT_EQ(bits(guests::headingOf(x, z)), bits(std::atan2(x, z))) << x << ", " << z;
+            } else {
+                ASSERT_TRUE(std::isnan(guests::headingOf(x, z))) << x << ", " << z;
+            }
 }

@@ -13,6 +13,7 @@
 #include "engine/platform/Logging.h"
 #include "engine/render/Renderer.h"
 #include "support/FakeDevice.h"
+#include "support/RideRecords.h"
 #include "terrain/TerrainGrid.h"
 
 #include <fmt/format.h>
@@ -26,12 +27,7 @@ using namespace zlvr::coasters;
 namespace {
 
 Coaster rideOf(std::initializer_list<uint8_t> types, glm::vec3 station, RideKind kind) {
-    Coaster ride;
-    ride.kind = kind;
-    for (uint8_t t : types) ride.pieces.push_back({t, 0, {}});
-    ride.station = station;
-    ride.closed = 1;
-    return ride;
+    return test::rideFromNumbers(kind, types, station, true);
 }
 
 } // namespace

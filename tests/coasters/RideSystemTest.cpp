@@ -5,6 +5,7 @@
 #include "coasters/render/QueueMeshes.h"
 #include "coasters/render/VehicleMeshes.h"
 #include "support/RendererFixture.h"
+#include "support/RideRecords.h"
 #include "terrain/TerrainGrid.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,8 @@ namespace {
 
 constexpr float kTick = 1.0f / 60.0f;
 
-Coaster rideOf(std::initializer_list<uint8_t> types, glm::vec3 station, bool closed = true) {
-    Coaster ride;
-    for (uint8_t t : types) ride.pieces.push_back({t, 0, {}});
-    ride.station = station;
-    ride.closed = closed;
-    return ride;
-}
-
-// Station, 8 m, half turn, 8 m, 4 m, half turn: a small oval that ends on its start.
-Coaster ovalAt(glm::vec3 station) { return rideOf({0, 1, 18, 1, 2, 18}, station); }
+using test::ovalAt;
+using test::rideOf;
 
 // Station, chain lift, drop, two half turns back and a closing stretch.
 Coaster circuitAt(glm::vec3 station) {

@@ -1,8 +1,9 @@
 #pragma once
 // A ride system on the recording fake device over a small flat terrain, with
-// helpers to make ride records, for the riding and on-ride camera tests.
+// the ride records of RideRecords.h, for the riding and on-ride camera tests.
 
 #include "coasters/RideSystem.h"
+#include "support/RideRecords.h"
 #include "support/RendererFixture.h"
 #include "terrain/TerrainGrid.h"
 
@@ -12,24 +13,6 @@
 namespace zlvr::test {
 
 inline constexpr float kRideTick = 1.0f / 60.0f;
-
-inline coasters::Coaster rideRecord(coasters::RideKind kind, std::initializer_list<coasters::PieceType> types,
-                                    glm::vec3 station, bool closed) {
-    coasters::Coaster ride;
-    ride.kind = kind;
-    for (coasters::PieceType t : types) ride.pieces.push_back({uint8_t(t), 0, {}});
-    ride.station = station;
-    ride.closed = closed;
-    return ride;
-}
-
-inline coasters::Coaster flatRideRecord(coasters::FlatRideType type, glm::vec3 station) {
-    coasters::Coaster ride;
-    ride.kind = coasters::FlatRide;
-    ride.flatType = uint8_t(type);
-    ride.station = station;
-    return ride;
-}
 
 struct RidePark {
     RidePark() : terrain(129, 1.0f), rides(*gpu.renderer, store, terrain) {}

@@ -11,6 +11,7 @@
 #include "engine/rhi/vulkan/VulkanDevice.h"
 #include "environment/TimeOfDay.h"
 #include "support/LogCapture.h"
+#include "support/RideRecords.h"
 #include "terrain/TerrainGrid.h"
 #include "terrain/TerrainRenderer.h"
 #include "water/WaterRenderer.h"
@@ -28,12 +29,7 @@ namespace zlvr::coasters {
 namespace {
 
 Coaster rideOf(std::initializer_list<uint8_t> types, glm::vec3 station, RideKind kind = RollerCoaster) {
-    Coaster ride;
-    ride.kind = kind;
-    for (uint8_t t : types) ride.pieces.push_back({t, 0, {}});
-    ride.station = station;
-    ride.closed = 1;
-    return ride;
+    return test::rideFromNumbers(kind, types, station, true);
 }
 
 struct Capture {

@@ -164,6 +164,9 @@ void App::drawTopBar() {
     // "Aviso"
     if (statusNoticeVisible(statusText, statusTime, clock)) {
         ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, 58.0f * s), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
+        // Sized to this frame's text: fitting to the last frame's content
+        // would cut a new, longer notice for a frame.
+        ImGui::SetNextWindowContentSize(ImGui::CalcTextSize(statusText.c_str()));
         if (ImGui::Begin("Aviso", nullptr,
                          fixed | ImGuiWindowFlags_AlwaysAutoResize)) {
             ImGui::TextColored(statusWarning ? ui::kStatusWarning : ui::kStatusGood, "%s", statusText.c_str());

@@ -88,16 +88,11 @@ bool GuestSystem::cornerPoint(const Guest& g, glm::vec3& point, float& angle) co
     return false;
 }
 
-glm::vec3 GuestSystem::undelayedDisplayPoint(const Guest& g, float* angleOut, bool* onCurve) const {
-    return displayPoint(g, angleOut, onCurve, nullptr);
-}
-
-glm::vec3 GuestSystem::displayPoint(const Guest& g, float* angleOut, bool* onCurve, HeadingTurn* turn) const {
+glm::vec3 GuestSystem::undelayedDisplayPoint(const Guest& g, float* angleOut, HeadingTurn* turn) const {
     glm::vec3 p = g.position;
     float angle = g.yaw;
-    bool curve = false;
     if (g.state == Walking || g.state == Leaving) {
-        curve = cornerPoint(g, p, angle);
+        cornerPoint(g, p, angle);
         // An angle whose sine and cosine are known is not turned again.
         if (turn && std::bit_cast<uint32_t>(turn->yaw) != std::bit_cast<uint32_t>(angle))
             *turn = {angle, std::sin(angle), std::cos(angle)};
@@ -105,12 +100,11 @@ glm::vec3 GuestSystem::displayPoint(const Guest& g, float* angleOut, bool* onCur
         p += g.lateralOffset * glm::vec3(c, 0.0f, -s);
     }
     if (angleOut) *angleOut = angle;
-    if (onCurve) *onCurve = curve;
     return p;
 }
 
 glm::vec3 GuestSystem::displayPosition(const Guest& g) const {
-    return g.drawnValid ? g.drawnPosition : undelayedDisplayPoint(g, nullptr, nullptr);
+    return g.drawnValid ? g.drawnPosition : undelayedDisplayPoint(g);
 }
 
 // [SECTION] Smoothing
@@ -119,7 +113,7 @@ void GuestSystem::smoothDrawPose(uint32_t guest, float dt) {
     Guest& g = population->guests[guest];
     float angle = 0.0f;
     if (headingTurns.size() < population->guests.size()) headingTurns.resize(population->guests.size());
-    const glm::vec3 target = displayPoint(g, &angle, nullptr, &headingTurns[guest]);
+    const glm::vec3 target = undelayedDisplayPoint(g, &angle, &headingTurns[guest]);
     if (g.state == OnRide || !g.drawnValid) {
         g.drawOffset = glm::vec3(0.0f);
         g.drawnPosition = target;

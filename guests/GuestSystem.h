@@ -300,7 +300,6 @@ private:
     void updateBoarding(uint32_t guest, float dt);
     void walkingStep(uint32_t guest, float dt);
     void steer(uint32_t entry, float dt);
-    glm::vec3 undelayedDisplayPoint(const Guest& guest, float* angle, bool* onCurve) const;
     // The sine and cosine of a guest's heading as its pose last worked them
     // out; the crowd grid reuses them while the heading stays the same.
     struct HeadingTurn {
@@ -313,7 +312,10 @@ private:
         float turn = 0.0f, wrapped = 0.0f;
     };
     std::vector<WrappedTurn> walkTurns;
-    glm::vec3 displayPoint(const Guest& guest, float* angle, bool* onCurve, HeadingTurn* turn) const;
+    // Where the guest stands drawn, before smoothing; its heading there in
+    // `angle`. `turn` holds that heading's sine and cosine and is updated
+    // when the heading changed.
+    glm::vec3 undelayedDisplayPoint(const Guest& guest, float* angle = nullptr, HeadingTurn* turn = nullptr) const;
     bool validNode(int32_t node) const;
     bool validDestination(int32_t index) const {
         return index >= 0 && size_t(index) < destinations.size();

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace zlvr::guests {
 
@@ -74,6 +75,12 @@ float walkClipTime(const CharacterModel& model, float phase, bool running) {
 }
 
 // [SECTION] Head look
+
+glm::mat4 riderModelMatrix(const glm::mat4& seat, float scale) {
+    glm::mat4 M = seat;
+    M[3] -= glm::vec4(glm::vec3(seat[1]) * (0.42f * scale), 0.0f);
+    return glm::scale(glm::rotate(M, 3.14159265358979f, glm::vec3(0.0f, 1.0f, 0.0f)), glm::vec3(scale));
+}
 
 glm::vec2 updateHeadLook(HeadLookState& state, const HeadLookInput& in, float dt, const HeadLookParams& params) {
     const float step = std::clamp(dt, 0.0f, 0.1f);

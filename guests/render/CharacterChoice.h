@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -38,6 +39,11 @@ struct HeadLookInput {
     glm::vec3 cameraEye{0.0f};
     glm::vec3 cameraForward{0.0f, 0.0f, -1.0f};  // unit
 };
+
+// Where a seated rider's character stands: the seat's frame looks along its
+// -z and sits the hips 0.42 m (scaled) below the seat point; the character,
+// which faces its own +z, is turned half round to match and scaled.
+glm::mat4 riderModelMatrix(const glm::mat4& seat, float scale);
 
 // One rider's turn; a new state is all zero.
 struct HeadLookState {

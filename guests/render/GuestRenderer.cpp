@@ -30,7 +30,6 @@ namespace zlvr::guests {
 namespace {
 
 const glm::vec3 yAxis(0.0f, 1.0f, 0.0f);
-constexpr float kPi = 3.14159265358979f;
 
 glm::mat4 placed(glm::vec3 position, float yaw, float scale) {
     return glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), position), yaw, yAxis), glm::vec3(scale));
@@ -345,9 +344,7 @@ void GuestRenderer::drawRiders(std::span<const SeatedRider> riders, const render
         const CharacterModel& model = characters->models[modelIndex];
         const float s = std::clamp(app.heightScale, 0.85f, 1.05f);
         const glm::mat4& seat = r.seatTransform;
-        glm::mat4 M = seat;
-        M[3] -= glm::vec4(glm::vec3(seat[1]) * (0.42f * s), 0.0f);
-        M = glm::scale(glm::rotate(M, kPi, yAxis), glm::vec3(s));
+        const glm::mat4 M = riderModelMatrix(seat, s);
 
         RiderLook& look = headLook[r.personId];
         look.lastDrawn = lastTime;

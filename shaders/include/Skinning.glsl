@@ -12,6 +12,7 @@
 #ifndef ZLVR_SKINNING_GLSL
 #define ZLVR_SKINNING_GLSL
 
+#include "HeadTurn.glsl"
 #include "Instances.glsl"
 
 struct SkinnedVertex {
@@ -53,10 +54,7 @@ SkinnedVertex skinVertex(uint instanceBuffer, uint firstRecord, uint instance, u
     // Head look in bind space, about the head pivot, before skinning.
     if (headData.y > 0.0 && (head.x != 0.0 || head.y != 0.0)) {
         vec3 pivot = vec3(0.0, headData.z, headData.w);
-        float cy = cos(head.x), sy = sin(head.x), cp = cos(head.y), sp = sin(head.y);
-        mat3 yaw = mat3(cy, 0.0, -sy, 0.0, 1.0, 0.0, sy, 0.0, cy);
-        mat3 pitch = mat3(1.0, 0.0, 0.0, 0.0, cp, sp, 0.0, -sp, cp);
-        mat3 turn = yaw * pitch;
+        mat3 turn = headTurn(head.x, head.y);
         position = mix(position, turn * (position - pivot) + pivot, headData.y);
         normal = mix(normal, turn * normal, headData.y);
     }

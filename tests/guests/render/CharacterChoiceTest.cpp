@@ -6,8 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace zlvr::guests {
+
+// The skinned shader's own head turn, compiled here as C++.
+namespace shader {
+using glm::mat3;
+using std::cos;
+using std::sin;
+#include "shaders/include/HeadTurn.glsl"
+} // namespace shader
+
 namespace {
 
 CharacterModel modelWith(uint32_t bones, ClipRecord clip) {
@@ -141,6 +153,63 @@ TEST_F(HeadLook, LimitsAndSteps) {
     ASSERT_TRUE(state.active);
     EXPECT_NEAR(state.targetYaw, 1.15f, 1e-6f);
     EXPECT_NEAR(state.targetPitch, 0.45f, 1e-6f);
+}
+
+// The rider's face, turned by the shader with what the head look hands it,
+// points at the camera: the seat frame and the input are the people
+// drawing's, the model matrix its own function and the turn the shader's code.
+TEST(HeadLookTurn, TheShadersTurnPointsTheFaceAtTheCamera) {
+    const HeadLookParams params;
+    struct Case {
+        const char* what;
+        glm::vec3 camera; // in the rider's frame: right, up, forward
+        bool withinLimits;
+    };
+    const Case cases[] = {
+        {"camera to the right", {1.4f, 0.0f, 1.6f}, true},
+        {"camera to the left", {-1.4f, 0.0f, 1.6f}, true},
+        {"camera above", {0.0f, 0.75f, 2.2f}, true},
+        {"camera below and to the left", {-0.9f, -0.6f, 1.8f}, true},
+        {"camera right beside the rider", {2.4f, 0.4f, 0.2f}, false},
+    };
+    struct Seat {
+        const char* what;
+        glm::mat4 transform;
+    };
+    const glm::mat4 at = glm::translate(glm::mat4(1.0f), {3.0f, 2.0f, -5.0f});
+    const Seat seats[] = {
+        {"a seat facing -z", at},
+        {"a seat turned 2 rad", glm::rotate(at, 2.0f, glm::vec3(0, 1, 0))},
+        {"a seat on a climbing, banked car",
+         glm::rotate(glm::rotate(glm::rotate(at, -0.7f, glm::vec3(0, 1, 0)), 0.35f, glm::vec3(1, 0, 0)), -0.3f,
+                     glm::vec3(0, 0, 1))},
+    };
+    for (const Seat& seat : seats) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(seat.what) + ", " + c.what);
+            const glm::mat4& S = seat.transform;
+            HeadLookInput in;
+            in.headPosition = glm::vec3(S * glm::vec4(0.0f, 0.62f, 0.0f, 1.0f));
+            in.forward = -glm::normalize(glm::vec3(S[2]));
+            in.right = glm::normalize(glm::vec3(S[0]));
+            in.up = glm::normalize(glm::vec3(S[1]));
+            in.cameraEye = in.headPosition + c.camera.x * in.right + c.camera.y * in.up + c.camera.z * in.forward;
+            in.cameraForward = glm::normalize(in.headPosition - in.cameraEye);
+            HeadLookState state;
+            glm::vec2 head(0.0f);
+            for (int k = 0; k < 100; ++k) head = updateHeadLook(state, in, 0.01f, params); // past the fade-in
+            ASSERT_TRUE(state.active);
+            ASSERT_EQ(state.weight, 1.0f);
+
+            const glm::mat3 model(riderModelMatrix(S, 0.97f));
+            const glm::vec3 before = glm::normalize(model * glm::vec3(0.0f, 0.0f, 1.0f));
+            const glm::vec3 after = glm::normalize(model * (shader::headTurn(head.x, head.y) * glm::vec3(0, 0, 1)));
+            const glm::vec3 toCamera = glm::normalize(in.cameraEye - in.headPosition);
+            EXPECT_GT(glm::dot(before, in.forward), 0.9999f) << "the character faces the seat's way";
+            EXPECT_GT(glm::dot(after, toCamera), glm::dot(before, toCamera) + 0.05f) << "the face turns to the camera";
+            if (c.withinLimits) EXPECT_GT(glm::dot(after, toCamera), 0.9999f) << "and looks straight at it";
+        }
+    }
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 // "assets/characters" when present, else test fixtures). The frames are kept
 // as "personas_procedurales.png", "personas_cara.png" (faces of the queue from
 // close by), "personas_personajes_a.png", "personas_personajes_b.png" and
-// "personas_personajes_cara.png" in the test scratch folder for a look by eye.
+// "personas_personajes_cara.png" in the test scratch folder for a look by eye,
+// and a rider turning its head to a camera beside it in
+// "personas_jinete_antes.png" and "personas_jinete_mira.png".
 #include "guests/render/GuestRenderer.h"
 
 #include "engine/platform/Files.h"
@@ -168,9 +170,10 @@ struct Frame {
 };
 
 // Draws `times.size()` frames of the crowd and returns the captured ones.
-// The last frame is seen from close by when `closeUp` is set.
+// The last frame is seen from close by when `closeUp` is set; every frame is
+// seen through `fixedView` when one is given.
 std::vector<Frame> drawCrowd(const fs::path& characters, const std::vector<double>& times, bool& hadModels,
-                             bool closeUp = false) {
+                             bool closeUp = false, const render::CameraView* fixedView = nullptr) {
     Crowd crowd;
     std::vector<Frame> frames;
     Window window(WindowDesc{.title = "Prueba personas", .width = 480, .height = 270});
@@ -200,6 +203,7 @@ std::vector<Frame> drawCrowd(const fs::path& characters, const std::vector<doubl
         render::CameraView view;
         view.eye = {0.0f, 5.0f, 13.0f};
         view.target = {0.0f, 0.8f, 0.0f};
+        if (fixedView) view = *fixedView;
         double last = times.front();
         for (double t : times) {
             if (closeUp && t == times.back()) {
@@ -266,6 +270,22 @@ TEST(GuestRendererGpu, CrowdDrawsProcedurallyAndAsAnimatedCharacters) {
     EXPECT_GT(differingPixels(characters[1], characters[2]), 200u);
     // The two ways of drawing people differ as well.
     EXPECT_GT(differingPixels(procedural[1], characters[1]), 200u);
+
+    // The front rider seen from close by on its right: after the look's delay
+    // and fade-in its head has turned to the camera ("personas_jinete_mira.png";
+    // "personas_jinete_antes.png" is the first frame, before the turn).
+    render::CameraView beside;
+    beside.eye = {-3.0f, 1.3f, 5.9f};
+    beside.target = {-1.5f, 1.17f, 5.0f};
+    std::vector<double> looking;
+    for (int k = 0; k <= 10; ++k) looking.push_back(3.0 + 0.1 * k);
+    const std::vector<Frame> rider = drawCrowd(charactersForTheCrowd(), looking, hadModels, false, &beside);
+    ASSERT_EQ(rider.size(), looking.size());
+    EXPECT_TRUE(writePng(out / "personas_jinete_antes.png", rider.front().width, rider.front().height,
+                         rider.front().pixels));
+    EXPECT_TRUE(writePng(out / "personas_jinete_mira.png", rider.back().width, rider.back().height,
+                         rider.back().pixels));
+    EXPECT_GT(differingPixels(rider.front(), rider.back()), 200u);
 
     EXPECT_EQ(rhi::vulkan::validationErrorCount.load(), errorsBefore) << "errores de validación";
     EXPECT_FALSE(log.contains("sin destruir")) << log.text();

@@ -129,6 +129,24 @@ ParkTool::ParkTool(guests::GuestPopulation& population, guests::GuestSystem& gue
 
 void ParkTool::onDeactivate() { placingGate = false; }
 
+void ParkTool::update(float) { forgetDepartedGuest(); }
+
+void ParkTool::forgetDepartedGuest() {
+    if (selectedGuest < 0) return;
+    const auto& guests = population.guests;
+    if (size_t(selectedGuest) >= guests.size() || !guests[size_t(selectedGuest)].alive) {
+        selectedGuest = seedOwner = -1;
+        return;
+    }
+    const uint32_t seed = guests[size_t(selectedGuest)].seed;
+    if (seedOwner != selectedGuest) {
+        seedOwner = selectedGuest;
+        selectedSeed = seed;
+    } else if (seed != selectedSeed) {
+        selectedGuest = seedOwner = -1;
+    }
+}
+
 void ParkTool::updateInput(const ToolContext& ctx) {
     const InputState& in = *ctx.input;
     const bool down = in.buttonDown(0);
@@ -165,6 +183,8 @@ void ParkTool::updateInput(const ToolContext& ctx) {
     const auto guest = guestSystem.pickGuest(ray, kGuestPickRadius);
     showGuestTab = guest.has_value();
     selectedGuest = guest ? int32_t(*guest) : -1;
+    seedOwner = -1;
+    forgetDepartedGuest();
 }
 
 bool ParkTool::addParkGate(glm::vec3 point, uint8_t mode) {
@@ -640,8 +660,8 @@ void ParkTool::drawResearchTab() {
 
 void ParkTool::drawGuestTab() {
     const auto& guests = population.guests;
-    if (selectedGuest < 0 || size_t(selectedGuest) >= guests.size() || !guests[size_t(selectedGuest)].alive) {
-        selectedGuest = -1;
+    forgetDepartedGuest();
+    if (selectedGuest < 0) {
         ImGui::TextDisabled("Haz clic sobre un visitante para ver cómo está");
         return;
     }

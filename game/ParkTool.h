@@ -53,6 +53,7 @@ public:
     const char* hotkeyLabel() const override { return "M"; }
     void onDeactivate() override;
     void updateInput(const ToolContext& context) override;
+    void update(float dt) override;
     void drawUi() override;
     bool onEscape() override;
 
@@ -78,15 +79,21 @@ public:
     glm::vec2 cornerB{0.0f};
     bool cornerBSet = false;
     std::optional<uint32_t> highlightedSector;
+    // The guest of the "Visitante" tab, or -1. It is dropped once that guest
+    // has left: a newcomer soon takes the freed slot (update checks every
+    // tick), and its seed tells it apart when the tool was not looking.
     int32_t selectedGuest = -1;
     int32_t speed = 1; // 1, 2 or 4
     bool showGuestTab = false;
     bool showOpinionsTab = false;
     bool showSectorsTab = false;
+    int32_t seedOwner = -1;   // the slot selectedSeed was read from
+    uint32_t selectedSeed = 0;
     std::function<void(size_t)> rideAlong;
     std::function<void(glm::vec3, float)> lookAt;
 
 private:
+    void forgetDepartedGuest();
     void removeGate(size_t index);
     void drawSummaryTab();
     void drawOpinionsTab();

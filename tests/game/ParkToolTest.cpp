@@ -115,6 +115,36 @@ TEST(ParkToolTest, ClicksPickAGuestAndEmptyGroundClearsIt) {
     EXPECT_FALSE(rig.tool->showGuestTab);
 }
 
+// A guest who goes home frees its slot and a later arrival takes it: the
+// selection ends with the guest instead of passing to the newcomer (whose
+// panel reads "En el parque: 0 min"), whether the tool ticked meanwhile or
+// was put away and sees it only when the panel is drawn.
+TEST(ParkToolTest, TheSelectionEndsWithTheGuestEvenWhenANewcomerTakesTheSlot) {
+    for (const bool toolTicks : {true, false}) {
+        SCOPED_TRACE(toolTicks ? "the tool ticks" : "the tool is put away");
+        ParkRig rig;
+        const auto nodes = rig.line({{50, 0, 50}, {56, 0, 50}});
+        rig.population.gates.push_back({nodes[0], guests::EntryAndExit});
+        rig.population.defaultGateNode = int32_t(nodes[0]);
+        const uint32_t guest = rig.guestAt(nodes[1]);
+        rig.population.guests[guest].happiness = 5.0f; // goes home at once
+        rig.population.guests[guest].seed = 4242u;
+        rig.click(56, 50);
+        ASSERT_EQ(rig.tool->selectedGuest, int32_t(guest));
+
+        bool taken = false;
+        for (int t = 0; t < 60 * 60 && !taken; ++t) {
+            if (toolTicks) rig.tool->update(1.0f / 60.0f);
+            rig.system->update(1.0f / 60.0f);
+            taken = rig.population.guests[guest].alive && rig.population.guests[guest].seed != 4242u;
+        }
+        ASSERT_TRUE(taken) << "a newcomer has the slot";
+        test::ImGuiFrame ui;
+        for (int f = 0; f < 2; ++f) ui.frame([&] { rig.tool->drawUi(); });
+        EXPECT_EQ(rig.tool->selectedGuest, -1);
+    }
+}
+
 TEST(ParkToolTest, DraggingDrawsASectorAndTooSmallOnesAreDropped) {
     ParkRig rig;
     rig.tool->drawingSector = true;

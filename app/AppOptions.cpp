@@ -38,45 +38,42 @@ int32_t readInt(const char* option, const char* text) {
 AppOptions parseOptions(int argc, const char* const* argv) {
     AppOptions o;
     for (int j = 1; j < argc; ++j) {
-        // `is` compares the current argument; `take(n)` consumes n values when
-        // they are all there, returning the index of the first one (0 if not).
+        // `is` compares the current argument; `take(name, n)` consumes the n
+        // values of the option and returns the index of the first one. Every
+        // option that takes values needs all of them: without them a run
+        // meant to look somewhere, ride or check something would silently
+        // become the interactive game.
         auto is = [&](const char* name) { return std::strcmp(argv[j], name) == 0; };
-        auto take = [&](int n) {
-            if (j + n >= argc) return 0;
+        auto take = [&](const char* name, int n) {
+            if (j + n >= argc) throw std::runtime_error(fmt::format("Falta el valor de {}", name));
             const int first = j + 1;
             j += n;
             return first;
         };
-        // The options that name a file, a park or a server start a different
-        // run altogether: without their value the run would silently become
-        // the interactive game.
-        auto takeText = [&](const char* name) -> const char* {
-            if (int v = take(1)) return argv[v];
-            throw std::runtime_error(fmt::format("Falta el valor de {}", name));
-        };
+        auto takeText = [&](const char* name) { return argv[take(name, 1)]; };
+        auto takeFloat = [&](const char* name) { return readFloat(name, argv[take(name, 1)]); };
+        auto takeInt = [&](const char* name) { return readInt(name, argv[take(name, 1)]); };
         if (is("--autotest")) o.autotest = 1;
         if (is("--ride")) o.ride = 1;
         if (is("--screenshot")) o.screenshot = takeText("--screenshot");
         if (is("--look")) {
-            if (j + 3 < argc) {
-                const float z = readFloat("--look", argv[j + 2]);
-                const float y = readFloat("--look", argv[j + 3]);
-                const float x = readFloat("--look", argv[j + 1]);
-                o.look = glm::vec3(x, y, z);
-                j += 3;
-            }
+            const int v = take("--look", 3);
+            const float z = readFloat("--look", argv[v + 1]);
+            const float y = readFloat("--look", argv[v + 2]);
+            const float x = readFloat("--look", argv[v]);
+            o.look = glm::vec3(x, y, z);
         }
         if (is("--ride-slide")) { o.ride = 1; o.rideSlide = 1; }
-        if (is("--ride-time")) { if (int v = take(1)) o.rideTime = readFloat("--ride-time", argv[v]); }
-        if (is("--pitch")) { if (int v = take(1)) o.pitch = readFloat("--pitch", argv[v]); }
-        if (is("--yaw")) { if (int v = take(1)) o.yaw = readFloat("--yaw", argv[v]); }
+        if (is("--ride-time")) o.rideTime = takeFloat("--ride-time");
+        if (is("--pitch")) o.pitch = takeFloat("--pitch");
+        if (is("--yaw")) o.yaw = takeFloat("--yaw");
         if (is("--coaster-editor")) o.coasterEditor = 1;
         if (is("--inspect")) o.inspect = takeText("--inspect");
-        if (is("--inspect-ride")) { if (int v = take(1)) o.inspectRide = readInt("--inspect-ride", argv[v]); }
+        if (is("--inspect-ride")) o.inspectRide = takeInt("--inspect-ride");
         if (is("--inspect-face")) o.inspectFace = 1;
-        if (is("--inspect-angle")) { if (int v = take(1)) o.inspectAngle = readFloat("--inspect-angle", argv[v]); }
+        if (is("--inspect-angle")) o.inspectAngle = takeFloat("--inspect-angle");
         if (is("--inspect-body")) { o.inspectFace = 1; o.inspectBody = 1; }
-        if (is("--hover-ride")) { if (int v = take(1)) o.hoverRide = readInt("--hover-ride", argv[v]); }
+        if (is("--hover-ride")) o.hoverRide = takeInt("--hover-ride");
         if (is("--queue-demo")) o.queueDemo = 1;
         if (is("--pov")) o.pov = 1;
         if (is("--fullscreen")) o.fullscreen = 1;
@@ -101,8 +98,8 @@ AppOptions parseOptions(int argc, const char* const* argv) {
         if (is("--inversion-demo")) o.inversionDemo = 1;
         if (is("--piece-editor")) o.pieceEditor = 1;
         if (is("--flat-editor")) o.flatEditor = 1;
-        if (is("--ride-flat")) { if (int v = take(1)) o.rideFlat = readInt("--ride-flat", argv[v]); }
-        if (is("--hour")) { if (int v = take(1)) o.hour = readFloat("--hour", argv[v]); }
+        if (is("--ride-flat")) o.rideFlat = takeInt("--ride-flat");
+        if (is("--hour")) o.hour = takeFloat("--hour");
     }
     return o;
 }

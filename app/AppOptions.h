@@ -5,7 +5,7 @@
 // Options are exact strings compared in one fixed order; an option that takes
 // values consumes them, and the options later in the order then look at the
 // consumed value (so "--screenshot --perf" sets both). Unknown arguments are
-// ignored; an option whose values are missing does nothing.
+// ignored.
 
 #include <cstdint>
 #include <optional>
@@ -60,8 +60,10 @@ struct AppOptions {
     int32_t hoverRide = -1;
 };
 
-// Fills AppOptions from argv. A numeric value without a valid number prefix,
-// out of range, or not finite throws std::runtime_error.
+// Fills AppOptions from argv. An option without all of its values throws
+// std::runtime_error "Falta el valor de {option}"; a numeric value without a
+// valid number prefix, out of range, or not finite throws "Valor no válido
+// para {option}: \"{value}\"".
 AppOptions parseOptions(int argc, const char* const* argv);
 
 } // namespace zlvr

@@ -39,8 +39,6 @@ TEST(AppOptions, Table) {
              ASSERT_TRUE(o.look);
              EXPECT_EQ(*o.look, glm::vec3(10, 5, 20));
          }},
-        {{"--look", "10", "20"}, [](const AppOptions& o) { EXPECT_FALSE(o.look); }},
-        {{"--pitch"}, [](const AppOptions& o) { EXPECT_EQ(o.pitch, 45.0f); }},
         {{"--yaw", "10", "--yaw", "30abc", "--perf", "--perf"}, [](const AppOptions& o) {
              EXPECT_EQ(o.yaw, 30.0f);
              EXPECT_EQ(o.perf, 1);
@@ -118,13 +116,42 @@ TEST(AppOptions, PackageModePreScan) {
     EXPECT_EQ((*later)[1], "a");
 }
 
-TEST(AppOptions, RunChangingOptionsWithoutTheirValueAreFatal) {
-    for (const char* option : {"--crear-parque", "--inspect", "--screenshot", "--servidor"}) {
+// Every option that takes values, with how many: without all of them the run
+// stops instead of starting the game, and a numeric one stops as well when a
+// value is no number (the next option taken as its value among them).
+TEST(AppOptions, EveryOptionWithoutItsValuesIsFatal) {
+    const struct {
+        const char* option;
+        int values;
+        bool numeric;
+    } table[] = {
+        {"--screenshot", 1, false}, {"--look", 3, true},         {"--ride-time", 1, true},
+        {"--pitch", 1, true},       {"--yaw", 1, true},          {"--inspect", 1, false},
+        {"--inspect-ride", 1, true}, {"--inspect-angle", 1, true}, {"--hover-ride", 1, true},
+        {"--servidor", 1, false},   {"--crear-parque", 1, false}, {"--ride-flat", 1, true},
+        {"--hour", 1, true},
+    };
+    auto message = [](std::vector<const char*> args) -> std::string {
         try {
-            parse({"--sin-menu", option});
-            ADD_FAILURE() << option << " without a value was accepted";
+            parse(args);
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("Falta el valor de ") + option);
+            return e.what();
         }
+        return "(accepted)";
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.option);
+        const std::string missing = std::string("Falta el valor de ") + row.option;
+        // Fewer values than the option takes, down to none, at the end of the line.
+        for (int given = 0; given < row.values; ++given) {
+            std::vector<const char*> args = {"--sin-menu", row.option};
+            for (int k = 0; k < given; ++k) args.push_back("1");
+            EXPECT_EQ(message(args), missing) << given << " values";
+        }
+        if (!row.numeric) continue;
+        std::vector<const char*> args = {row.option};
+        for (int k = 1; k < row.values; ++k) args.push_back("1");
+        args.push_back("--perf");
+        EXPECT_EQ(message(args), std::string("Valor no válido para ") + row.option + ": \"--perf\"");
     }
 }

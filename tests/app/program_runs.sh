@@ -56,6 +56,15 @@ bad-number)
         grep -q "Error fatal" zlvr.log || fail "sin 'Error fatal' para --hour $value"
         ! grep -q "Ventana creada" zlvr.log || fail "se abrió una ventana para --hour $value"
     done
+    # Options without their values stop too, instead of starting the game.
+    for args in "--look" "--look 1 2" "--ride-time" "--yaw"; do
+        # shellcheck disable=SC2086
+        "$exe" $args >/dev/null 2>&1; code=$?
+        option="${args%% *}"
+        [ "$code" -eq 1 ] || fail "$args terminó con $code"
+        grep -q -F "Error fatal: Falta el valor de $option" zlvr.log || fail "sin 'Falta el valor de $option' para $args"
+        ! grep -q "Ventana creada" zlvr.log || fail "se abrió una ventana para $args"
+    done
     ;;
 screenshot)
     "$exe" --perf --sin-menu --screenshot shot.png >/dev/null 2>&1; code=$?

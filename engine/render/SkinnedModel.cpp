@@ -38,6 +38,18 @@ int32_t SkinnedModel::findClip(const std::string& name) const {
 namespace {
 
 constexpr const char* kIncoherent = "el modelo tiene datos incoherentes";
+// Non-finite numbers would reach the mesh processing's float-to-int steps and
+// the GPU's skinning; the file is refused instead.
+constexpr const char* kNonFinitePositions = "el modelo tiene posiciones no finitas";
+constexpr const char* kNonFiniteNormals = "el modelo tiene normales no finitas";
+constexpr const char* kNonFiniteWeights = "el modelo tiene pesos de huesos no finitos";
+constexpr const char* kNonFiniteInverseBinds = "el modelo tiene matrices de enlace inversas no finitas";
+
+bool allFinite(const float* values, int count) {
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(values[i])) return false;
+    return true;
+}
 
 std::optional<SkinnedModel> fail(std::string* error, std::string message) {
     if (error) *error = std::move(message);
@@ -48,7 +60,8 @@ class SkinnedModelBuilder {
 public:
     SkinnedModelBuilder(const render::GltfDocument& doc, SkinnedModel& model) : doc_(doc), m_(doc.model), model_(model) {}
 
-    void readBones() {
+    // Null, or the refusal of a non-finite inverse bind matrix.
+    const char* readBones() {
         const tinygltf::Skin& skin = m_.skins[0];
         for (size_t i = 0; i < skin.joints.size(); ++i) boneSlot_.emplace(skin.joints[i], static_cast<int32_t>(i));
         const render::AccessorReader inverseBinds(m_, skin.inverseBindMatrices);
@@ -66,11 +79,14 @@ public:
                                               float(node.rotation[1]), float(node.rotation[2]));
             if (node.scale.size() == 3) bone.restScale = glm::vec3(node.scale[0], node.scale[1], node.scale[2]);
             float ibm[16];
-            if (skin.inverseBindMatrices >= 0 && inverseBinds.readFloats(i, ibm, 16))
+            if (skin.inverseBindMatrices >= 0 && inverseBinds.readFloats(i, ibm, 16)) {
+                if (!allFinite(ibm, 16)) return kNonFiniteInverseBinds;
                 bone.inverseBind = mat4FromFloats(ibm);
+            }
             if (bone.parent < 0 && parentNode >= 0) model_.rootTransform = render::nodeWorldMatrix(doc_, parentNode);
             model_.bones.push_back(std::move(bone));
         }
+        return nullptr;
     }
 
     void readMaterials() {
@@ -87,14 +103,15 @@ public:
         if (model_.materials.empty()) model_.materials.emplace_back();
     }
 
-    // False when a joint index lies past the bone count.
-    bool readGeometry() {
+    // Null, or why the triangles are refused: a joint index past the bone
+    // count, or a non-finite position, normal or weight.
+    const char* readGeometry() {
         for (const tinygltf::Node& node : m_.nodes) {
             if (node.mesh < 0 || node.skin < 0) continue;
             for (const auto& prim : m_.meshes[size_t(node.mesh)].primitives)
-                if (!addPrimitive(prim)) return false;
+                if (const char* problem = addPrimitive(prim)) return problem;
         }
-        return true;
+        return nullptr;
     }
 
     // False when a used key time is not finite, negative or goes backwards.
@@ -143,8 +160,8 @@ private:
         return it == boneSlot_.end() ? -1 : it->second;
     }
 
-    bool addPrimitive(const tinygltf::Primitive& prim) {
-        if (prim.mode != TINYGLTF_MODE_TRIANGLES) return true;
+    const char* addPrimitive(const tinygltf::Primitive& prim) {
+        if (prim.mode != TINYGLTF_MODE_TRIANGLES) return nullptr;
         const auto attribute = [&](const char* name) {
             const auto it = prim.attributes.find(name);
             return it == prim.attributes.end() ? -1 : it->second;
@@ -152,7 +169,7 @@ private:
         const int positionAccessor = attribute("POSITION");
         const int jointAccessor = attribute("JOINTS_0");
         const int weightAccessor = attribute("WEIGHTS_0");
-        if (positionAccessor < 0 || jointAccessor < 0 || weightAccessor < 0) return true;
+        if (positionAccessor < 0 || jointAccessor < 0 || weightAccessor < 0) return nullptr;
         const render::AccessorReader positions(m_, positionAccessor);
         const render::AccessorReader normals(m_, attribute("NORMAL"));
         const render::AccessorReader joints(m_, jointAccessor);
@@ -170,15 +187,18 @@ private:
         for (size_t i = 0; i < count; ++i) {
             SkinnedVertex& v = model_.vertices[base + i];
             positions.readFloats(i, &v.position.x, 3);
+            if (!allFinite(&v.position.x, 3)) return kNonFinitePositions;
             normals.readFloats(i, &v.normal.x, 3);
+            if (!allFinite(&v.normal.x, 3)) return kNonFiniteNormals;
             uint32_t j[4] = {0, 0, 0, 0};
             joints.readUints(i, j, 4);
             for (int k = 0; k < 4; ++k) {
-                if (j[k] >= boneCount) return false;
+                if (j[k] >= boneCount) return kIncoherent;
                 v.joints[k] = static_cast<uint16_t>(j[k]);
             }
             glm::vec4 w(0.0f);
             weights.readFloats(i, &w.x, 4);
+            if (!allFinite(&w.x, 4)) return kNonFiniteWeights;
             const float sum = w.x + w.y + w.z + w.w;
             v.weights = sum > 1e-6f ? w / sum : glm::vec4(1.0f, 0.0f, 0.0f, 0.0f);
             v.color = color;
@@ -192,7 +212,7 @@ private:
         } else {
             for (size_t i = 0; i < count; ++i) model_.indices.push_back(static_cast<uint32_t>(base + i));
         }
-        return true;
+        return nullptr;
     }
 
     const render::GltfDocument& doc_;
@@ -217,9 +237,9 @@ std::optional<SkinnedModel> loadSkinnedModel(const std::filesystem::path& path, 
     SkinnedModel model;
     model.name = pathText(path.stem());
     SkinnedModelBuilder builder(doc, model);
-    builder.readBones();
+    if (const char* problem = builder.readBones()) return fail(error, problem);
     builder.readMaterials();
-    if (!builder.readGeometry()) return fail(error, kIncoherent);
+    if (const char* problem = builder.readGeometry()) return fail(error, problem);
     if (model.vertices.empty()) return fail(error, "el modelo no tiene mallas con esqueleto");
     if (!builder.readClips()) return fail(error, kIncoherent);
     return model;

@@ -12,8 +12,11 @@
 // one of "no es un archivo glTF válido: {}", "faltan los datos binarios del
 // modelo", "el modelo tiene datos incoherentes" (references, ranges, joint
 // indices past the bone count, animation outputs shorter than their key
-// times, key times not ascending), "el modelo no tiene esqueleto" or "el
-// modelo no tiene mallas con esqueleto". Allocation failures propagate.
+// times, key times not ascending), "el modelo no tiene esqueleto", "el
+// modelo no tiene mallas con esqueleto", or, for a NaN or infinite number,
+// "el modelo tiene posiciones no finitas", "... normales no finitas", "...
+// pesos de huesos no finitos" or "... matrices de enlace inversas no
+// finitas". Allocation failures propagate.
 // Nothing keeps state; any thread may call these functions.
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/platform/Files.h"
@@ -12,6 +13,8 @@
 namespace zlvr {
 
 namespace {
+
+bool isFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 glm::vec3 unitOr(const glm::vec3& v, const glm::vec3& fallback, float minLength) {
     const float len = glm::length(v);
@@ -88,8 +91,13 @@ public:
         }
     }
 
+    // Null, or why the model is refused: a position (after its node's
+    // transform) or a normal that is NaN or infinite would reach the bounds,
+    // the centring and the GPU.
+    const char* problem() const { return problem_; }
+
     void addPrimitive(const tinygltf::Primitive& prim, const glm::mat4& world) {
-        if (prim.mode != TINYGLTF_MODE_TRIANGLES) return;
+        if (problem_ || prim.mode != TINYGLTF_MODE_TRIANGLES) return;
         const auto position = prim.attributes.find("POSITION");
         if (position == prim.attributes.end()) return;
         const render::AccessorReader positions(doc_.model, position->second);
@@ -115,9 +123,17 @@ public:
             glm::vec3 p(0.0f);
             positions.readFloats(i, &p.x, 3);
             v.position = glm::vec3(world * glm::vec4(p, 1.0f));
+            if (!isFinite(p) || !isFinite(v.position)) {
+                problem_ = "el modelo tiene posiciones no finitas";
+                return;
+            }
             if (normalAccessor >= 0) {
                 glm::vec3 n(0.0f, 1.0f, 0.0f);
                 normals.readFloats(i, &n.x, 3);
+                if (!isFinite(n)) {
+                    problem_ = "el modelo tiene normales no finitas";
+                    return;
+                }
                 v.normal = unitOr(normalMatrix * n, glm::vec3(0.0f, 1.0f, 0.0f), 0.0f);
             }
             uvs.readFloats(i, &v.uv.x, 2);
@@ -162,6 +178,7 @@ private:
 
     const render::GltfDocument& doc_;
     StaticModel& model_;
+    const char* problem_ = nullptr;
 };
 
 std::optional<StaticModel> fail(std::string* error, std::string message) {
@@ -194,6 +211,7 @@ std::optional<StaticModel> loadStaticModel(const std::filesystem::path& path, st
         for (size_t i = 0; i < m.nodes.size(); ++i)
             if (doc.parentOf[i] < 0) builder.collectNode(static_cast<int>(i), glm::mat4(1.0f));
     }
+    if (builder.problem()) return fail(error, builder.problem());
     if (model.primitives.empty()) return fail(error, "el modelo no tiene mallas de triángulos");
 
     const uint32_t lastMaterial = static_cast<uint32_t>(model.materials.size() - 1);

@@ -10,8 +10,9 @@
 //
 // A bad file never throws: the result is empty and the caller's string gets
 // one of "no es un archivo glTF válido: {}", "faltan los datos binarios del
-// modelo (.bin)", "el modelo tiene datos incoherentes" or "el modelo no tiene
-// mallas de triángulos". An unreadable image only logs a warning and leaves
+// modelo (.bin)", "el modelo tiene datos incoherentes", "el modelo no tiene
+// mallas de triángulos", or, for a NaN or infinite number, "el modelo tiene
+// posiciones no finitas" or "el modelo tiene normales no finitas". An unreadable image only logs a warning and leaves
 // its material untextured. Images are read from the model's folder or below
 // it only, and at most 8192 pixels on a side. Allocation failures propagate.
 

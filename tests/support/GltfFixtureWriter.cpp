@@ -50,6 +50,21 @@ int GltfFixture::addAccessor(const void* data, size_t bytes, int componentType, 
     return append(json, "accessors", a);
 }
 
+void GltfFixture::setFloat(int accessor, size_t element, int component, float value) {
+    const nlohmann::json& a = json.at("accessors").at(size_t(accessor));
+    if (a.at("componentType") != 5126) throw std::invalid_argument("setFloat: not a float accessor");
+    const std::string type = a.at("type");
+    const size_t components = type == "SCALAR" ? 1 : type == "VEC2" ? 2 : type == "VEC3" ? 3 : type == "VEC4" ? 4
+                              : type == "MAT4"   ? 16
+                                                 : 0;
+    if (component < 0 || size_t(component) >= components || element >= a.at("count").get<size_t>())
+        throw std::out_of_range("setFloat: no such component");
+    const nlohmann::json& view = json.at("bufferViews").at(a.at("bufferView").get<size_t>());
+    const size_t at = view.at("byteOffset").get<size_t>() + a.value("byteOffset", size_t(0)) +
+                      (element * components + size_t(component)) * sizeof(float);
+    std::memcpy(bin.data() + at, &value, sizeof value);
+}
+
 int GltfFixture::addVec2(const std::vector<glm::vec2>& v) {
     return addAccessor(v.data(), v.size() * sizeof(glm::vec2), 5126, "VEC2", v.size());
 }

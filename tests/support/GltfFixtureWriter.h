@@ -42,6 +42,10 @@ public:
     // componentType 5121 or 5123.
     int addJoints(const std::vector<glm::uvec4>& v, int componentType = 5123);
 
+    // Overwrites one component of element `element` of a tightly packed float
+    // accessor, in `bin`: a NaN or an infinity, which the JSON cannot hold.
+    void setFloat(int accessor, size_t element, int component, float value);
+
     // Appends and returns the index.
     int addMesh(const nlohmann::json& primitives);
     int addNode(const nlohmann::json& node);

@@ -239,3 +239,33 @@ TEST(SkinnedModel, OutOfRangeSkinDataIsIncoherent) {
         EXPECT_EQ(loadError(f, dir / "roto.glb"), "el modelo tiene datos incoherentes") << c.what;
     }
 }
+
+// NaN or infinite numbers would reach the character processing's
+// float-to-int steps and the skinning on the GPU: each kind is refused with
+// its own message.
+TEST(SkinnedModel, NonFiniteNumbersAreRefused) {
+    const fs::path dir = freshDir("non_finite");
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct {
+        const char* attribute;  // of the first primitive; null for the inverse binds
+        size_t element;
+        int component;
+        float value;
+        const char* message;
+    } cases[] = {
+        {"POSITION", 0, 0, nan, "el modelo tiene posiciones no finitas"},
+        {"POSITION", 2, 1, inf, "el modelo tiene posiciones no finitas"},
+        {"NORMAL", 1, 2, -inf, "el modelo tiene normales no finitas"},
+        {"WEIGHTS_0", 1, 3, nan, "el modelo tiene pesos de huesos no finitos"},
+        {"WEIGHTS_0", 0, 0, inf, "el modelo tiene pesos de huesos no finitos"},
+        {nullptr, 1, 13, nan, "el modelo tiene matrices de enlace inversas no finitas"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute ? c.attribute : "inverseBindMatrices");
+        GltfFixture f = makeSkinnedModel();
+        const int accessor = c.attribute ? f.json["meshes"][0]["primitives"][0]["attributes"][c.attribute].get<int>()
+                                         : f.json["skins"][0]["inverseBindMatrices"].get<int>();
+        f.setFloat(accessor, c.element, c.component, c.value);
+        EXPECT_EQ(loadError(f, dir / "roto.glb"), c.message);
+    }
+}

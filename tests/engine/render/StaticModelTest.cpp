@@ -300,6 +300,41 @@ TEST(StaticModel, FailuresGiveTheirOwnMessages) {
     EXPECT_FALSE(loadStaticModel(dir / "basura.glb", nullptr).has_value());
 }
 
+// A NaN or an infinity in a vertex, or a node transform that makes one,
+// would reach the bounds, the centring and the GPU: the model is refused.
+TEST(StaticModel, NonFinitePositionsAndNormalsAreRefused) {
+    const fs::path dir = freshDir("non_finite");
+    const float nan = std::nanf(""), inf = INFINITY;
+    const char* positions = "el modelo tiene posiciones no finitas";
+    const char* normals = "el modelo tiene normales no finitas";
+    struct Case {
+        const char* what;
+        const char* message;
+        void (*breakIt)(GltfFixture&, float nan, float inf);
+    };
+    const Case cases[] = {
+        {"NaN position", positions, [](GltfFixture& f, float nan, float) {
+             f.setFloat(f.json["meshes"][0]["primitives"][0]["attributes"]["POSITION"].get<int>(), 0, 0, nan);
+         }},
+        {"infinite position", positions, [](GltfFixture& f, float, float inf) {
+             f.setFloat(f.json["meshes"][0]["primitives"][0]["attributes"]["POSITION"].get<int>(), 2, 1, inf);
+         }},
+        {"node transform past the float range", positions, [](GltfFixture& f, float, float) {
+             f.json["nodes"][0]["scale"] = {3e38, 3e38, 3e38};
+             f.json["nodes"][0]["translation"] = {3e38, 3e38, 3e38};
+         }},
+        {"NaN normal", normals, [](GltfFixture& f, float nan, float) {
+             f.setFloat(f.json["meshes"][0]["primitives"][0]["attributes"]["NORMAL"].get<int>(), 1, 2, nan);
+         }},
+    };
+    for (const Case& c : cases) {
+        GltfFixture f = makeTriangleModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+        c.breakIt(f, nan, inf);
+        f.write(dir / "roto.glb");
+        EXPECT_EQ(loadError(dir / "roto.glb"), c.message) << c.what;
+    }
+}
+
 TEST(StaticModel, BufferFileLongerThanDeclaredIsCutToItsLength) {
     const fs::path dir = freshDir("padded_bin");
     makeTriangleModel(kTriangle, {0, 1, 2}).write(dir / "relleno.gltf");

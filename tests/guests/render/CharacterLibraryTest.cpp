@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -147,6 +148,26 @@ TEST_F(Library, RefusesBrokenFilesWithAMessageAndLoadsTheRest) {
     for (const std::string& e : lib.errors) EXPECT_EQ(log.count("Personajes: " + e), 1u) << e;
     // The headless model still loads; it only never turns its head.
     for (const CharacterSkinVertex& v : skin(lib.models[0].fullMesh)) EXPECT_EQ(v.shading.y, 0.0f);
+}
+
+// A NaN vertex used to load as a character with an empty far mesh, after
+// passing through float-to-int steps of the mesh processing.
+TEST_F(Library, ACharacterWithNonFiniteVerticesIsRefusedAndTheOthersLoad) {
+    write("a_bien.glb");
+    test::GltfFixture bad = test::makeCharacterFixture();
+    const int positions = bad.json["meshes"][0]["primitives"][0]["attributes"]["POSITION"].get<int>();
+    bad.setFloat(positions, 0, 0, std::nanf(""));
+    bad.setFloat(positions, 5, 1, INFINITY);
+    bad.write(folder / "b_nan.glb");
+    write("c_bien.gltf");
+    test::LogCapture log;
+    CharacterLibrary lib(*fake.renderer, folder);
+    ASSERT_EQ(lib.modelCount(), 2u);
+    EXPECT_EQ(lib.models[0].name, "a_bien");
+    EXPECT_EQ(lib.models[1].name, "c_bien");
+    EXPECT_EQ(lib.errors, (std::vector<std::string>{"b_nan.glb: el modelo tiene posiciones no finitas"}));
+    EXPECT_EQ(log.count("Personajes: b_nan.glb: el modelo tiene posiciones no finitas"), 1u);
+    EXPECT_EQ(log.count("Personaje 'b_nan'"), 0u);
 }
 
 TEST_F(Library, DestructionFreesEveryGpuObject) {

@@ -160,12 +160,17 @@ void autotestFlatRides(App& app, AutotestState&) {
     app.autotestCheck(rideInFirstPerson(app, ride[kWheel]), "montarse en la noria (POV)");
     app.autotestCheck(rideInFirstPerson(app, ride[kShip]), "montarse en el barco pirata (POV)");
 
+    // Teacups that could not be placed leave "no ride" here: the check fails
+    // without breaking anything.
     const uint64_t cups = ride[kCups];
-    app.managementSystem->breakDown(cups);
-    const bool stoppedWhileBroken = !app.rideRuntimeInfo(cups).operating;
-    const bool repaired = app.managementSystem->repairRideNow(cups);
-    app.autotestCheck(stoppedWhileBroken && repaired && app.rideRuntimeInfo(cups).operating,
-                      "averiar y reparar las tazas");
+    bool brokeAndRepaired = false;
+    if (store.find(cups)) {
+        app.managementSystem->breakDown(cups);
+        const bool stoppedWhileBroken = !app.rideRuntimeInfo(cups).operating;
+        const bool repaired = app.managementSystem->repairRideNow(cups);
+        brokeAndRepaired = stoppedWhileBroken && repaired && app.rideRuntimeInfo(cups).operating;
+    }
+    app.autotestCheck(brokeAndRepaired, "averiar y reparar las tazas");
 
     const char* roundTrip = "guardar y cargar conserva las atracciones planas";
     autotestGuarded(app, roundTrip, [&] {

@@ -62,9 +62,10 @@ uint32_t ManagementState::sectorAt(float x, float z) const {
 
 bool ManagementState::isRideBroken(size_t ride) const { return ride < upkeep.size() && upkeep[ride].broken; }
 
-RideUpkeep& ManagementState::rideUpkeep(size_t ride) {
+RideUpkeep* ManagementState::rideUpkeep(size_t ride, size_t rideCount) {
+    if (ride >= rideCount) return nullptr;
     if (ride >= upkeep.size()) upkeep.resize(ride + 1);
-    return upkeep[ride];
+    return &upkeep[ride];
 }
 
 bool isPieceUnlocked(const ManagementState& state, buildings::PieceId piece) {

@@ -7,7 +7,7 @@
 // Plain data and a few queries; ManagementSystem changes it over time, the
 // guest system drops litter, fills bins and counts into it. Fired staff stay
 // in `staff` with alive 0 and their slot is reused by the next hire. `upkeep`
-// is indexed by ride index and only ever grows, on demand. Move assignment
+// is indexed by ride index and only ever grows, on demand, for rides that exist. Move assignment
 // hands over the lists and copies the numbers (a park load moves a freshly
 // read state into the live one). The "MGMT" park-file section is in
 // management/ManagementSection.h. Main thread only.
@@ -124,10 +124,13 @@ struct ManagementState {
     // The lowest-index sector containing the point, borders included; -1 (all
     // bits set) when none does.
     uint32_t sectorAt(float x, float z) const;
-    // Never grows `upkeep`.
+    // Never grows `upkeep`; false for any index without a record.
     bool isRideBroken(size_t ride) const;
-    // Grows `upkeep` with fresh records up to the ride's index.
-    RideUpkeep& rideUpkeep(size_t ride);
+    // The record of a ride of a store holding `rideCount` rides (deleted ones
+    // included), growing `upkeep` with fresh records up to its index. Null,
+    // and nothing grown, for an index that names no ride: "no ride" (all bits
+    // set) or a stale target read from a file.
+    RideUpkeep* rideUpkeep(size_t ride, size_t rideCount);
 };
 
 // Pieces research unlocks: the ice-cream stand and the souvenir shop.

@@ -123,9 +123,9 @@ void ManagementSystem::updateBreakdowns(float dt) {
     const float wearFactor = state.researchDone[BetterMaintenance] ? 0.6f : 1.0f;
     for (size_t ride = 0; ride < rides.coasters.size(); ++ride) {
         if (!rides.coasters[ride].exists) continue;
-        state.rideUpkeep(ride).runningTime += dt;
+        RideUpkeep& u = *state.rideUpkeep(ride, rides.coasters.size());
+        u.runningTime += dt;
         const bool operating = callbacks.rideOperating && callbacks.rideOperating(ride);
-        RideUpkeep& u = state.rideUpkeep(ride);
         if (u.broken) {
             u.downtime += dt;
             if (operating && callbacks.setRideOpen) callbacks.setRideOpen(ride, false);
@@ -140,22 +140,23 @@ void ManagementSystem::updateBreakdowns(float dt) {
 }
 
 void ManagementSystem::breakDown(size_t ride) {
-    RideUpkeep& u = state.rideUpkeep(ride);
-    if (u.broken) return;
-    u.broken = 1;
-    u.downtime = 0.0f;
-    u.breakdowns += 1;
+    RideUpkeep* u = state.rideUpkeep(ride, rides.coasters.size());
+    if (!u || u->broken) return;
+    u->broken = 1;
+    u->downtime = 0.0f;
+    u->breakdowns += 1;
     if (callbacks.setRideOpen) callbacks.setRideOpen(ride, false);
     state.messages.push_back(fmt::format("¡Avería en {}! Necesita un mecánico.", rideDisplayName(ride)));
 }
 
 bool ManagementSystem::repairRideNow(size_t ride) {
     if (!state.isRideBroken(ride)) return false;
-    RideUpkeep& u = state.rideUpkeep(ride);
+    RideUpkeep* u = state.rideUpkeep(ride, rides.coasters.size());
+    if (!u) return false;
     population.money -= kUrgentRepairPrice;
-    u.broken = 0;
-    u.reliability = 1.0f;
-    u.runningTime = 0.0f;
+    u->broken = 0;
+    u->reliability = 1.0f;
+    u->runningTime = 0.0f;
     state.repairs += 1;
     if (callbacks.setRideOpen) callbacks.setRideOpen(ride, true);
     return true;
@@ -478,27 +479,30 @@ void ManagementSystem::finishStaffTask(StaffMember& member) {
         }
         break;
     }
-    case RepairRide:
-        if (member.target >= 0 && state.isRideBroken(size_t(member.target))) {
-            const auto ride = size_t(member.target);
-            RideUpkeep& u = state.rideUpkeep(ride);
-            u.broken = 0;
-            u.reliability = 1.0f;
-            u.runningTime = 0.0f;
+    case RepairRide: {
+        const auto ride = size_t(member.target);
+        RideUpkeep* u = member.target >= 0 && state.isRideBroken(ride) ? state.rideUpkeep(ride, rides.coasters.size())
+                                                                       : nullptr;
+        if (u) {
+            u->broken = 0;
+            u->reliability = 1.0f;
+            u->runningTime = 0.0f;
             state.repairs += 1;
             member.jobsDone += 1;
             if (callbacks.setRideOpen) callbacks.setRideOpen(ride, true);
             state.messages.push_back(fmt::format("{} ya está reparada.", rideDisplayName(ride)));
         }
         break;
-    case InspectRide:
-        if (member.target >= 0) {
-            RideUpkeep& u = state.rideUpkeep(size_t(member.target));
-            u.reliability = 1.0f;
-            u.runningTime = 0.0f;
+    }
+    case InspectRide: {
+        RideUpkeep* u = member.target >= 0 ? state.rideUpkeep(size_t(member.target), rides.coasters.size()) : nullptr;
+        if (u) {
+            u->reliability = 1.0f;
+            u->runningTime = 0.0f;
             member.jobsDone += 1;
         }
         break;
+    }
     default:
         break;
     }

@@ -51,7 +51,7 @@ ManagementState busyState() {
     s.staff[1].task = RepairRide;
     s.staff[1].target = 2;
     s.staff[1].path = {4, 5};
-    s.rideUpkeep(3) = {0.4f, 1, 12.5f, 300.0f, 2};
+    *s.rideUpkeep(3, 4) = {0.4f, 1, 12.5f, 300.0f, 2};
     s.binFill = {{17, 5.0f}, {40, 12.0f}};
     s.researchBudget = 120.0f;
     s.currentResearch = SouvenirShop;

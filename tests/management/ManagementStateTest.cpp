@@ -29,14 +29,29 @@ TEST(ManagementState, UpkeepGrowsOnlyWhenAskedFor) {
     ManagementState s;
     EXPECT_FALSE(s.isRideBroken(5));
     EXPECT_TRUE(s.upkeep.empty());
-    s.rideUpkeep(5).broken = 1;
+    s.rideUpkeep(5, 8)->broken = 1;
     ASSERT_EQ(s.upkeep.size(), 6u);
     for (const RideUpkeep& u : s.upkeep) EXPECT_EQ(u.reliability, 1.0f);
     EXPECT_TRUE(s.isRideBroken(5));
     EXPECT_FALSE(s.isRideBroken(4));
-    s.rideUpkeep(2).breakdowns = 3;
+    s.rideUpkeep(2, 8)->breakdowns = 3;
     EXPECT_EQ(s.upkeep.size(), 6u);
     EXPECT_EQ(s.upkeep[2].breakdowns, 3u);
+}
+
+// "No ride" (all bits set) once wrapped the growth to zero records and read
+// far past them; an index past the store's rides is refused the same way.
+TEST(ManagementState, UpkeepRefusesAnIndexThatNamesNoRide) {
+    ManagementState s;
+    s.upkeep.resize(2);
+    for (const size_t ride : {~size_t(0), size_t(3), size_t(100000)}) {
+        EXPECT_EQ(s.rideUpkeep(ride, 3), nullptr) << ride;
+        EXPECT_FALSE(s.isRideBroken(ride)) << ride;
+    }
+    EXPECT_EQ(s.upkeep.size(), 2u);
+    const RideUpkeep* last = s.rideUpkeep(2, 3);
+    ASSERT_EQ(s.upkeep.size(), 3u);
+    EXPECT_EQ(last, &s.upkeep[2]);
 }
 
 TEST(ManagementState, SectorAtPrefersTheLowestIndexAndIncludesBorders) {

@@ -138,7 +138,7 @@ TEST(ManagementSystemTest, WornRidesEventuallyBreakDown) {
     ManagedPark park;
     const size_t ride = park.rideAt(0, {});
     park.operating[ride] = true;
-    park.management.rideUpkeep(ride).reliability = 0.0f; // 0.24 breakdowns a minute
+    park.management.rideUpkeep(ride, park.rides.coasters.size())->reliability = 0.0f; // 0.24 breakdowns a minute
     park.tick(30.0f * 60.0f);
     EXPECT_TRUE(park.management.isRideBroken(ride));
 }
@@ -154,6 +154,22 @@ TEST(ManagementSystemTest, UrgentRepairReopensAndCharges) {
     EXPECT_EQ(park.population.money, money - 300.0f);
     EXPECT_EQ(park.management.repairs, 1u);
     EXPECT_TRUE(park.operating[ride]);
+}
+
+// A caller whose ride was never made holds "no ride": nothing breaks, nothing
+// is charged, no record is made and the callbacks never hear of it.
+TEST(ManagementSystemTest, BreakdownAndRepairOfNoRideDoNothing) {
+    ManagedPark park;
+    park.rideAt(0, {});
+    const float money = park.population.money;
+    for (const size_t ride : {~size_t(0), size_t(1)}) {
+        park.mgmt->breakDown(ride);
+        EXPECT_FALSE(park.mgmt->repairRideNow(ride));
+    }
+    EXPECT_TRUE(park.management.upkeep.empty());
+    EXPECT_TRUE(park.management.messages.empty());
+    EXPECT_TRUE(park.opens.empty());
+    EXPECT_EQ(park.population.money, money);
 }
 
 // [SECTION] Staff and sectors

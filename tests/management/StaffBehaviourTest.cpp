@@ -210,7 +210,7 @@ TEST(StaffBehaviourTest, MechanicInspectsOnlyWornRides) {
         StaffPark park;
         const auto nodes = park.line({{0, 0, 0}, {10, 0, 0}});
         const size_t ride = park.rideAt(nodes[1]);
-        park.management.rideUpkeep(ride) = {c.reliability, 0, 0.0f, c.runningTime, 0};
+        *park.management.rideUpkeep(ride, park.rides.coasters.size()) = {c.reliability, 0, 0.0f, c.runningTime, 0};
         StaffMember& mech = park.hire(Mechanic, {0, 0, 0});
         park.tick(kDt);
         EXPECT_EQ(mech.task, c.expected) << c.reliability << " " << c.runningTime;

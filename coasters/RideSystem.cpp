@@ -205,6 +205,14 @@ float RideSystem::groundBelow(glm::vec3 p) const {
 void RideSystem::tick(float dt) {
     std::vector<Coaster>& list = coasters->coasters;
     while (runtimes.size() < list.size()) runtimes.emplace_back();
+    // A shorter list (a ride's creation undone, a park with fewer rides
+    // loaded) ends the rides past it: their meshes go now rather than when a
+    // later ride takes their index.
+    for (size_t i = list.size(); i < runtimes.size(); ++i) {
+        if (runtimes[i].builtVersion != 0) supportsDirty = 1;
+        releaseRideMeshes(runtimes[i]);
+    }
+    if (runtimes.size() > list.size()) runtimes.erase(runtimes.begin() + std::ptrdiff_t(list.size()), runtimes.end());
 
     terrainTimer += dt;
     bool terrainChanged = false;

@@ -5,7 +5,9 @@
 // One CoasterRuntime sits beside every Coaster of the store, at the same
 // index; it is rebuilt whenever the Coaster's version differs from the one it
 // was built from, and stepped once per fixed tick. Runtimes of deleted rides
-// stay at their index in their default state so indices keep matching.
+// stay at their index in their default state so indices keep matching; when
+// the list itself gets shorter, the runtimes past its end go with their
+// meshes on the next tick.
 
 #include "coasters/CoasterStore.h"
 #include "coasters/FlatRide.h"

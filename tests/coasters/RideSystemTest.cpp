@@ -200,6 +200,45 @@ TEST(RideSystem, RuntimeIsNullForMissingAndDeletedRidesAndADeletedRideIsReleased
     p.rides.setRunning(b, true); // nothing happens
 }
 
+// Undoing a ride's creation or loading a smaller park shortens the list: the
+// rides past its end give their GPU meshes back on the next tick, instead of
+// holding them until some later ride takes their index.
+TEST(RideSystem, RidesPastTheEndOfAShorterListReleaseTheirMeshes) {
+    RidePark p;
+    auto liveBuffers = [&] {
+        size_t n = 0;
+        p.gpu.device.buffers.forEachAlive([&](auto, const auto&) { ++n; });
+        return n;
+    };
+    const uint64_t meshesAtStart = p.gpu.renderer->liveMeshCount();
+    const size_t buffersAtStart = liveBuffers();
+    p.store.add(ovalAt({40, 5, 60}));
+    p.rides.tick(kTick);
+    const uint64_t meshesWithOne = p.gpu.renderer->liveMeshCount();
+    const size_t buffersWithOne = liveBuffers();
+    ASSERT_GT(meshesWithOne, meshesAtStart);
+
+    p.store.add(ovalAt({40, 5, 20}));
+    p.store.add(test::flatRideRecord(FlatRideType::Carousel, {90, 2, 90}));
+    p.rides.tick(kTick);
+    ASSERT_GT(p.gpu.renderer->liveMeshCount(), meshesWithOne);
+
+    p.store.coasters.resize(1);  // the two later rides undone
+    const uint64_t revision = p.rides.geometryRevision;
+    p.rides.tick(kTick);
+    EXPECT_EQ(p.rides.runtimes.size(), 1u);
+    EXPECT_EQ(p.gpu.renderer->liveMeshCount(), meshesWithOne);
+    EXPECT_EQ(liveBuffers(), buffersWithOne);
+    EXPECT_GT(p.rides.geometryRevision, revision) << "walkers and supports forget the rides that went";
+    EXPECT_NE(p.rides.runtime(0), nullptr);
+
+    p.store.coasters.clear();  // a park without rides loaded
+    p.rides.tick(kTick);
+    EXPECT_TRUE(p.rides.runtimes.empty());
+    EXPECT_EQ(p.gpu.renderer->liveMeshCount(), meshesAtStart);
+    EXPECT_EQ(liveBuffers(), buffersAtStart);
+}
+
 TEST(RideSystem, TrainCountFollowsTheCircuitLengthAndTheRidesTrainCount) {
     RidePark p;
     CoasterRuntime R;

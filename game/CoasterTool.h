@@ -194,10 +194,16 @@ public:
     int32_t statusWarning = 0;
     double statusTime = 0.0;
 
-    // [SECTION] Track caches, keyed by record address and version
+    // [SECTION] Track caches, keyed by the record's version
+    // The store stamps every edit of any ride with a fresh version, so a
+    // version names one state of one ride: the panel's per-frame copy of a
+    // record and the record itself share their entries. A record never
+    // stamped (version 0) is traced every time.
     const coasters::TrackCursor& cachedEndCursor(const coasters::Coaster& record);
     const std::vector<coasters::TrackCursor>& cachedPieceCursors(const coasters::Coaster& record);
     const coasters::ClosurePreview& cachedClosure(const coasters::Coaster& record);
+    // Track traces the three caches above have made, all told.
+    uint64_t trackCacheBuilds = 0;
 
 private:
     struct EditPreviewKey {
@@ -208,17 +214,14 @@ private:
         bool operator==(const EditPreviewKey&) const = default;
     };
     struct CursorCache {
-        const coasters::Coaster* ride = nullptr;
         uint64_t version = 0;
         std::vector<coasters::TrackCursor> cursors;
     };
     struct EndCursorCache {
-        const coasters::Coaster* ride = nullptr;
         uint64_t version = 0;
         coasters::TrackCursor cursor;
     };
     struct ClosureCache {
-        const coasters::Coaster* ride = nullptr;
         uint64_t version = 0;
         coasters::ClosurePreview closure;
     };

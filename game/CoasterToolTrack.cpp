@@ -38,28 +38,28 @@ bool isStation(const Coaster& c, uint64_t index) {
 // [SECTION] Track caches
 
 const TrackCursor& CoasterTool::cachedEndCursor(const Coaster& record) {
-    if (endCursorCache.ride != &record || endCursorCache.version != record.version) {
-        endCursorCache.ride = &record;
+    if (endCursorCache.version != record.version || record.version == 0) {
         endCursorCache.version = record.version;
         endCursorCache.cursor = coasters::pieceStartCursors(record).back();
+        ++trackCacheBuilds;
     }
     return endCursorCache.cursor;
 }
 
 const std::vector<TrackCursor>& CoasterTool::cachedPieceCursors(const Coaster& record) {
-    if (pieceCursorCache.ride != &record || pieceCursorCache.version != record.version) {
-        pieceCursorCache.ride = &record;
+    if (pieceCursorCache.version != record.version || record.version == 0) {
         pieceCursorCache.version = record.version;
         pieceCursorCache.cursors = coasters::pieceStartCursors(record);
+        ++trackCacheBuilds;
     }
     return pieceCursorCache.cursors;
 }
 
 const coasters::ClosurePreview& CoasterTool::cachedClosure(const Coaster& record) {
-    if (closureCache.ride != &record || closureCache.version != record.version) {
-        closureCache.ride = &record;
+    if (closureCache.version != record.version || record.version == 0) {
         closureCache.version = record.version;
         closureCache.closure = coasters::planClosure(record);
+        ++trackCacheBuilds;
     }
     return closureCache.closure;
 }

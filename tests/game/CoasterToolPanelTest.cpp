@@ -150,6 +150,38 @@ TEST(CoasterToolPanel, EveryRideKindAndModeDrawsWithBalancedStacks) {
     EXPECT_TRUE(r.draw());
 }
 
+// The panel draws from a copy of the record made each frame and its palette
+// and the 3-D previews from the record itself: all of them must find the same
+// cached end cursor and closing path, so an open coaster that does not change
+// is traced once, not twice a frame.
+TEST(CoasterToolPanel, AnUnchangedOpenCoasterIsTracedOnlyOnce) {
+    PanelRig r;
+    const uint64_t ride = r.tool->createCoaster({40, 4, 60}, 0.0f, coasters::RollerCoaster);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(r.tool->addPieceAssisted(ride, PieceType::Straight, false));
+    const coasters::Coaster& record = r.store.coasters[ride];
+    ASSERT_GE(record.pieces.size(), 6u) << "long enough for the closing hint";
+    ASSERT_FALSE(record.closed);
+    r.rides.tick(1.0f / 60.0f);
+    auto frame = [&] {
+        EXPECT_TRUE(r.draw());
+        r.tool->drawOverlay(*r.gpu.renderer);
+    };
+
+    frame();
+    const uint64_t first = r.tool->trackCacheBuilds;
+    EXPECT_GE(first, 2u) << "the end cursor and the closing path";
+    for (int i = 0; i < 8; ++i) frame();
+    EXPECT_EQ(r.tool->trackCacheBuilds, first);
+
+    // A change costs one trace of each again, and then none.
+    ASSERT_TRUE(r.tool->addPieceAssisted(ride, PieceType::Straight, false));
+    frame();
+    const uint64_t afterEdit = r.tool->trackCacheBuilds;
+    EXPECT_LE(afterEdit - first, 2u);
+    for (int i = 0; i < 8; ++i) frame();
+    EXPECT_EQ(r.tool->trackCacheBuilds, afterEdit);
+}
+
 TEST(CoasterToolPanel, ThePaletteOffersWhatTheRideKindCanUse) {
     const std::set<uint8_t> inversions = {20, 21, 22, 23};
     struct Case {

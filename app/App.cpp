@@ -65,11 +65,13 @@ App::App(const AppOptions& opts) : options(opts) {
     window->setIcon(pathText(basePath() / "assets" / "icon" / "icon.png"));
 
     // The self-test's last check ("no Vulkan validation errors") only means
-    // something with validation on, so it asks for it when the layer exists.
+    // something with validation on, so it asks for it when the layer exists;
+    // without the layer the check fails at the end of the run.
     rhi::DeviceDesc deviceDesc;
     deviceDesc.vsync = options.perf ? 0 : 1;
     if (options.autotest) {
         deviceDesc.validation = rhi::validationLayerAvailable() ? 1 : 0;
+        autotestValidation = deviceDesc.validation != 0;
         if (deviceDesc.validation) spdlog::info("Autotest: validación de Vulkan activada");
         else spdlog::warn("Autotest: la capa de validación de Vulkan no está instalada; se sigue sin ella");
     }

@@ -285,6 +285,9 @@ public:
     bool screenshotRequested = false;
     // The self-test's checks and the state its blocks hand each other.
     AutotestRecord autotestRecord;
+    // Whether the self-test's device validates: without the layer its closing
+    // check cannot be made.
+    bool autotestValidation = false;
     AutotestState autotest;
 
 private:

@@ -71,8 +71,10 @@ int App::run() {
     if (!options.autotest) return unattendedExitCode;
     if (!options.createPark.empty())
         spdlog::error("[autotest] FALLO: el autotest no se ejecutó: --crear-parque tiene prioridad");
+    const std::optional<uint64_t> validationMessages =
+        autotestValidation ? std::optional<uint64_t>(device->stats().validationErrors) : std::nullopt;
     const AutotestVerdict verdict =
-        finishAutotest(autotestRecord, scheduledChecks(options), tickCount, device->stats().validationErrors);
+        finishAutotest(autotestRecord, scheduledChecks(options), tickCount, validationMessages);
     return logAutotestVerdict(verdict);
 }
 

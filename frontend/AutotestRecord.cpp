@@ -52,8 +52,13 @@ uint32_t expectedCheckCount(const AppOptions& options) {
 }
 
 AutotestVerdict finishAutotest(AutotestRecord& record, const std::vector<ScheduledChecks>& schedule,
-                               uint64_t ticksRun, uint64_t validationMessages) {
-    record.record(kAutotestFinalTick, validationMessages == 0, kAutotestValidationCheck);
+                               uint64_t ticksRun, std::optional<uint64_t> validationMessages) {
+    if (validationMessages)
+        record.record(kAutotestFinalTick, *validationMessages == 0, kAutotestValidationCheck);
+    else
+        record.record(kAutotestFinalTick, false,
+                      fmt::format("{} (no se pudo comprobar: la capa de validación de Vulkan no está instalada)",
+                                  kAutotestValidationCheck));
 
     AutotestVerdict v;
     v.checksRun = record.checks;

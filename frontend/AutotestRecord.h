@@ -5,8 +5,8 @@
 // Every check is recorded under the tick that recorded it. At the end of the
 // run the record is compared with the schedule for the options given: a
 // block that recorded fewer checks than it holds, a run that never reached its
-// last tick, or a validation message from the graphics layer each fail the
-// run, as a failed check does. A run that checks less than it should must
+// last tick, a validation message from the graphics layer, or a run without
+// the validation layer each fail the run, as a failed check does. A run that checks less than it should must
 // never be reported as passed.
 
 #include "app/AppOptions.h"
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +61,10 @@ struct AutotestVerdict {
 };
 
 // Records the closing validation check into `record`, then judges the run.
+// `validationMessages` is empty when the device ran without validation: the
+// check was then never made, and it is recorded as failed with that reason.
 AutotestVerdict finishAutotest(AutotestRecord& record, const std::vector<ScheduledChecks>& schedule,
-                               uint64_t ticksRun, uint64_t validationMessages);
+                               uint64_t ticksRun, std::optional<uint64_t> validationMessages);
 
 // Logs the verdict: the count line, one "[autotest] FALLO: {}" per fault and
 // "AUTOTEST {} ({} fallos)". Returns the exit code (0, or 2 when failed).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -45,7 +46,8 @@ TEST(AutotestRecord, FailingMissingOrInvalidRunFails) {
     struct Case {
         const char* name;
         bool failCheck, dropCheck;
-        uint64_t ticks, validation;
+        uint64_t ticks;
+        std::optional<uint64_t> validation;  // empty: the device ran without the validation layer
         const char* logged;
     };
     const Case cases[] = {
@@ -53,6 +55,9 @@ TEST(AutotestRecord, FailingMissingOrInvalidRunFails) {
         {"missing check", false, true, kAutotestLastTick, 0, "faltan comprobaciones en el tick"},
         {"validation message", false, false, kAutotestLastTick, 3, "[autotest] FALLO: sin errores de validación"},
         {"stopped early", false, false, 8, 0, "sin llegar al 480"},
+        {"no validation layer", false, false, kAutotestLastTick, std::nullopt,
+         "[autotest] FALLO: sin errores de validación de Vulkan (no se pudo comprobar: la capa de validación de "
+         "Vulkan no está instalada)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

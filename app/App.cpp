@@ -126,7 +126,10 @@ App::App(const AppOptions& opts) : options(opts) {
         currentParkPath = basePath() / "saves" / "prueba_automatica.zlvr";
     } else {
         parksFolderPath = parksFolder();
-        setParkName("Mi parque");
+        // Never the name of a park file already there: a failed open of the
+        // newest park falls back to this name, and a save under it must not
+        // replace another park.
+        setParkName(uniqueParkName(parksFolderPath, "Mi parque"));
     }
 
     terrainTool = std::make_unique<game::TerrainTool>(park.terrain, *terrainRenderer, undoHistory);
@@ -182,9 +185,7 @@ App::App(const AppOptions& opts) : options(opts) {
 
     if (!parksFolderPath.empty()) {
         const auto parks = listSavedParks(parksFolderPath);
-        if (parks.empty()) {
-            setParkName("Mi parque");
-        } else {
+        if (!parks.empty()) {
             openPark(parks.front().path);
             if (lastLoadFailed) {
                 // The player must hear of it, not only the log: the menu says

@@ -106,7 +106,11 @@ public:
     void setParkName(const std::string& name);
     void loadPark();
     // True when the park reached its file; a failure is on the status line.
-    bool savePark();
+    // A file at the park's path that the park was neither opened from nor
+    // saved to is someone else's park: it is kept, the parks window opens
+    // with the question whether to replace it, and the result is false;
+    // `replaceOther` is the player's yes to that question.
+    bool savePark(bool replaceOther = false);
     void newPark();
     void openPark(const std::filesystem::path& path);
     std::optional<uint16_t> remapSavedPiece(uint16_t saved, std::vector<std::string>& missing);
@@ -183,6 +187,12 @@ public:
     // that the open park's unsaved changes may go.
     std::filesystem::path parkToOpen;
     uint8_t confirmNewPark = 0;
+    // A save refused because it would replace another park's file, waiting
+    // for the player's answer in the parks window.
+    uint8_t confirmReplacePark = 0;
+    // The file the live park was opened from or last saved to; empty for a
+    // park that never touched one (a fresh, new or fallen-back park).
+    std::filesystem::path parkFileOrigin;
     uint64_t lastPathsRevision = ~uint64_t(0);
     uint64_t lastStampedTerrainRevision = 0;
     uint64_t lastSeenTerrainRevision = 0;

@@ -47,6 +47,7 @@ std::optional<uint16_t> App::remapSavedPiece(uint16_t saved, std::vector<std::st
 
 // Everything that must forget the previous park after a load or a new park.
 void App::afterParkReplaced() {
+    confirmReplacePark = 0;
     guestSystem->invalidateWorldCache();
     parkTool->selectedGuest = -1;
     undoHistory.clear();
@@ -69,6 +70,7 @@ void App::loadPark() {
             park.time.running = 0;
         }
         if (options.follow && options.inspect.empty()) followGuest(true);
+        parkFileOrigin = currentParkPath;
         lastLoadFailed = false;
     } catch (const std::exception& e) {
         setStatus(fmt::format("Error al cargar: {}", e.what()), true);
@@ -77,7 +79,16 @@ void App::loadPark() {
     }
 }
 
-bool App::savePark() {
+bool App::savePark(bool replaceOther) {
+    if (!replaceOther && replacesAnotherPark(currentParkPath, parkFileOrigin)) {
+        confirmReplacePark = 1;
+        if (!parksFolderPath.empty()) parksWindowOpen = 1;
+        setStatus(fmt::format("No se ha guardado: ya hay otro parque \"{}\". ¿Reemplazarlo? Contesta en Parques",
+                              parkName),
+                  true);
+        spdlog::warn("No se guarda encima de {}: no es el archivo de este parque", pathText(currentParkPath));
+        return false;
+    }
     const auto start = std::chrono::steady_clock::now();
     try {
         park.modelBaseId = buildings::kBuiltInPieceCount;
@@ -85,6 +96,8 @@ bool App::savePark() {
         for (const buildings::PieceInfo& piece : buildingRenderer->catalog.pieces)
             if (!piece.modelFile.empty()) park.modelFiles.push_back(piece.modelFile);
         saveParkFile(park, currentParkPath);
+        parkFileOrigin = currentParkPath;
+        confirmReplacePark = 0;
         const double size = double(std::filesystem::file_size(currentParkPath));
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         setStatus(fmt::format("Parque guardado ({:.1f} MB, {:.0f} ms)", size / 1048576.0, ms), false);
@@ -105,6 +118,7 @@ void App::newPark() {
     const std::vector<uint8_t> bytes = serializePark(fresh);
     deserializePark(park, bytes);
     afterParkReplaced();
+    parkFileOrigin.clear();
     setParkName(uniqueParkName(parksFolderPath, "Parque nuevo"));
     setStatus(fmt::format("Nuevo parque: \"{}\" (se guarda con Guardar)", parkName), false);
 }

@@ -88,6 +88,13 @@ std::string uniqueParkName(const std::filesystem::path& folder, std::string_view
     return base;
 }
 
+bool replacesAnotherPark(const std::filesystem::path& target, const std::filesystem::path& origin) {
+    if (!somethingAt(target)) return false;
+    if (origin.empty()) return true;
+    std::error_code ec;
+    return target != origin && !std::filesystem::equivalent(target, origin, ec);
+}
+
 std::vector<ParkFileEntry> listSavedParks(const std::filesystem::path& folder) {
     std::vector<ParkFileEntry> parks;
     std::error_code ec;

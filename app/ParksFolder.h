@@ -42,6 +42,12 @@ std::string sanitizeParkName(std::string_view name);
 // sanitizeParkName, so the file it is saved to is the one checked here.
 std::string uniqueParkName(const std::filesystem::path& folder, std::string_view name);
 
+// Whether saving to `target` would replace a park file the live park did not
+// come from: something exists at `target`, and it is not `origin`, the file
+// the park was opened from or last saved to (empty for a park that never
+// touched a file). Such a save needs the player's yes.
+bool replacesAnotherPark(const std::filesystem::path& target, const std::filesystem::path& origin);
+
 // The regular ".zlvr" files of the folder, newest first (unreadable times
 // last). A folder that cannot be opened gives an empty list; an error in the
 // middle of the listing ends it there with a warning in the log.

@@ -81,6 +81,19 @@ void App::drawParksWindow() {
         parkToOpen.clear();
     }
 
+    // A save that would replace a park file this park did not come from
+    // (Ctrl+S, the top bar or this window) waits here for the player.
+    bool replaceConfirmed = false;
+    if (confirmReplacePark) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.75f, 0.35f, 1.0f));
+        ImGui::TextWrapped("¿Guardar encima de \"%s\"? Lo guardado antes en ese parque se pierde.", parkName.c_str());
+        ImGui::PopStyleColor();
+        const float h = halfWidth();
+        if (ImGui::Button("Sí, reemplazar", ImVec2(h, 0))) replaceConfirmed = true;
+        ImGui::SameLine();
+        if (ImGui::Button("Cancelar##reemplazar", ImVec2(h, 0))) confirmReplacePark = 0;
+    }
+
     bool makeNew = false;
     if (confirmNewPark) {
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.75f, 0.35f, 1.0f));
@@ -170,6 +183,10 @@ void App::drawParksWindow() {
             setParkName(save.name);
             savePark();
         }
+    }
+    if (replaceConfirmed) {
+        confirmReplacePark = 0;
+        savePark(true);
     }
     if (makeNew) {
         newPark();

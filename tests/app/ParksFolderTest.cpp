@@ -82,6 +82,28 @@ TEST(ParksFolder, RequestedNamesNeverOverwriteAnExistingPark) {
     }
 }
 
+TEST(ParksFolder, OnlyTheParksOwnFileOrAFreePathIsSavedToWithoutAsking) {
+    const fs::path folder = freshFolder("parksfolder_replace");
+    const fs::path mine = parkFilePath(folder, "Mío"), other = parkFilePath(folder, "Otro");
+    touch(mine);
+    touch(other);
+    fs::create_directories(parkFilePath(folder, "Carpeta"));
+    const struct {
+        fs::path target, origin;
+        bool asks;
+    } cases[] = {
+        {parkFilePath(folder, "Libre"), {}, false},         // nothing there yet
+        {parkFilePath(folder, "Libre"), mine, false},
+        {mine, mine, false},                                // saving in place
+        {folder / "." / "Mío.zlvr", mine, false},           // the same file by another spelling
+        {other, mine, true},                                // another park's file
+        {other, {}, true},                                  // a park that never touched a file
+        {parkFilePath(folder, "Carpeta"), {}, true},        // a folder is not ours either
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(replacesAnotherPark(c.target, c.origin), c.asks) << pathText(c.target) << " / " << pathText(c.origin);
+}
+
 TEST(ParksFolder, ListsParkFilesNewestFirst) {
     const fs::path folder = freshFolder("parks_list");
     touch(folder / "a.zlvr");

@@ -16,15 +16,20 @@
 #include "vegetation/VegetationRenderer.h"
 #include "coasters/RideCamera.h"
 
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 
 using namespace zlvr;
 namespace fs = std::filesystem;
@@ -95,6 +100,19 @@ bool shown(const char* window) {
 ImRect windowRect(const char* window) {
     const ImGuiWindow* w = ImGui::FindWindowByName(window);
     return w ? w->Rect() : ImRect();
+}
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void pushKey(SDL_Scancode sc, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+    e.key.scancode = sc;
+    e.key.down = down;
+    SDL_PushEvent(&e);
 }
 
 bool near(const uint8_t* px, int r, int g, int b, int tolerance) {
@@ -443,5 +461,83 @@ TEST(FrontendGpu, EveryPanelFitsItsTextsAt1600x900) {
         const std::string png = "fit-park-" + std::to_string(t) + ".png";
         check("###ToolPanel", png.c_str());
     }
+    EXPECT_EQ(app.device->stats().validationErrors, 0u);
+}
+
+// The newest park is damaged and the player's own park is "Mi parque": the
+// park the game falls back to must not take that name, and no save may
+// replace a park file this park did not come from until the player says so.
+TEST(FrontendGpu, AFallbackParkNeverReplacesASavedParkWithoutAsking) {
+    fs::path folder;
+    std::string saved;
+    {
+        FrontRig rig(false);
+        folder = rig.app->parksFolderPath;
+        ASSERT_TRUE(rig.app->savePark());
+        saved = fileBytes(folder / "Mi parque.zlvr");
+        ASSERT_FALSE(saved.empty());
+    }
+    const fs::path mine = folder / "Mi parque.zlvr";
+    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    FrontRig rig(true, [&] {
+        fs::create_directories(folder);
+        std::ofstream(mine, std::ios::binary) << saved;
+        fs::last_write_time(mine, anHourAgo);
+        std::ofstream(folder / "Roto.zlvr") << "esto no es un parque";
+    });
+    App& app = *rig.app;
+    auto untouched = [&] {
+        return fileBytes(mine) == saved && fs::last_write_time(mine) < anHourAgo + std::chrono::minutes(1);
+    };
+    ASSERT_EQ(app.menuMessage.rfind("Error al cargar", 0), 0u) << app.menuMessage;
+    EXPECT_EQ(app.parkName, "Mi parque 2");
+    EXPECT_EQ(app.currentParkPath, folder / "Mi parque 2.zlvr");
+
+    // "Jugar", then Ctrl+S: the fallback park gets a file of its own.
+    app.inMenu = 0;
+    auto ctrlS = [&] {
+        pushKey(SDL_SCANCODE_LCTRL, true);
+        pushKey(SDL_SCANCODE_S, true);
+        rig.frame();
+        pushKey(SDL_SCANCODE_S, false);
+        pushKey(SDL_SCANCODE_LCTRL, false);
+        rig.frame();
+    };
+    ctrlS();
+    EXPECT_EQ(app.statusText.rfind("Parque guardado", 0), 0u) << app.statusText;
+    EXPECT_TRUE(fs::exists(folder / "Mi parque 2.zlvr"));
+    EXPECT_TRUE(untouched());
+
+    // Under the name of the other park, Ctrl+S asks in the parks window and
+    // keeps the file until the player says yes.
+    app.setParkName("Mi parque");
+    app.parksWindowOpen = 0;
+    ctrlS();
+    EXPECT_TRUE(untouched());
+    EXPECT_EQ(app.confirmReplacePark, 1);
+    EXPECT_EQ(app.parksWindowOpen, 1);
+    EXPECT_EQ(app.statusText, "No se ha guardado: ya hay otro parque \"Mi parque\". ¿Reemplazarlo? Contesta en Parques");
+    rig.capture("front-replace-question.png");
+    ASSERT_TRUE(shown("Parques"));
+
+    const ImGuiWindow* parks = ImGui::FindWindowByName("Parques");
+    const ImGuiID yes = ImHashStr("Sí, reemplazar", 0, parks->ID);
+    const ImRect area = parks->Rect();
+    std::optional<ImVec2> at;
+    // Steps smaller than a button's height, from below the title bar.
+    const float step = 0.5f * ImGui::GetFrameHeight();
+    for (float y = area.Min.y + parks->TitleBarHeight + step; y < area.Max.y && !at; y += step) {
+        const ImVec2 point(area.Min.x + 0.25f * area.GetWidth(), y);
+        ImGui::GetIO().AddMousePosEvent(point.x, point.y);
+        rig.frame();
+        if (ImGui::GetCurrentContext()->HoveredId == yes) at = point;
+    }
+    ASSERT_TRUE(at) << "no \"Sí, reemplazar\" button";
+    EXPECT_TRUE(untouched()) << "hovering is no answer";
+    rig.click(*at);
+    EXPECT_EQ(app.confirmReplacePark, 0);
+    EXPECT_EQ(app.statusText.rfind("Parque guardado", 0), 0u) << app.statusText;
+    EXPECT_GT(fs::last_write_time(mine), anHourAgo + std::chrono::minutes(1));
+    EXPECT_EQ(app.parkFileOrigin, mine);
     EXPECT_EQ(app.device->stats().validationErrors, 0u);
 }

@@ -238,10 +238,12 @@ App::~App() {
 // [SECTION] Ride snapshots
 
 guests::RideRuntimeInfo App::rideRuntimeInfo(uint64_t ride) {
+    return rideSnapshot(rideSystem->runtime(ride), park.management.isRideBroken(ride));
+}
+
+guests::RideRuntimeInfo rideSnapshot(const coasters::CoasterRuntime* rt, bool broken) {
     guests::RideRuntimeInfo info;
-    const coasters::CoasterRuntime* rt = rideSystem->runtime(ride);
     if (!rt) return info;
-    const bool broken = park.management.isRideBroken(ride);
     info.operating = rt->running && !broken;
     if (rt->gates.valid) {
         info.hasStation = 1;

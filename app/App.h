@@ -72,6 +72,10 @@ class WaterTool;
 class ParkTool;
 }
 
+// What the guest system is told about a ride: from its run-time state (the
+// defaults without one) and whether it is broken down.
+guests::RideRuntimeInfo rideSnapshot(const coasters::CoasterRuntime* runtime, bool broken);
+
 // One entry of App::ridesNear.
 struct NearbyRide {
     uint64_t ride = 0;

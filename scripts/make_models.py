@@ -445,8 +445,10 @@ CHARACTERS = [
         "Skin": (0.8, 0.6, 0.46), "Hair": (0.12, 0.09, 0.07), "Overall": (0.03, 0.08, 0.3),
         "Vest": (0.95, 0.8, 0.1), "Cap": (0.9, 0.45, 0.08), "Boots": (0.04, 0.03, 0.02),
         "Eyes": (0.05, 0.05, 0.06)}),
+    # The chef's shirt is tinted per shop by turning its hue, so it needs one:
+    # a white shirt would stay white.
     ("Chef", chef, {
-        "Skin": (0.86, 0.66, 0.52), "Hair": (0.3, 0.2, 0.12), "Shirt": (0.92, 0.92, 0.9),
+        "Skin": (0.86, 0.66, 0.52), "Hair": (0.3, 0.2, 0.12), "Shirt": (0.75, 0.12, 0.08),
         "Apron_White": (0.97, 0.97, 0.97), "Pants_Black": (0.08, 0.08, 0.09), "Hat_White": (0.98, 0.98, 0.98),
         "Shoes": (0.02, 0.02, 0.02), "Eyes": (0.05, 0.05, 0.06)}),
 ]

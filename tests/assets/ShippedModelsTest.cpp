@@ -126,8 +126,15 @@ TEST(ShippedModels, CharactersLoadWithHeadBoneClipsAndTintedMaterials) {
         // the library picks; workers' clothes are never tinted.
         if (!c.worker) {
             ASSERT_GE(shirtMaterial(m), 0);
-            EXPECT_EQ(m.materials[static_cast<size_t>(shirtMaterial(m))].name, "Shirt");
+            const SkinnedModelMaterial& shirt = m.materials[static_cast<size_t>(shirtMaterial(m))];
+            EXPECT_EQ(shirt.name, "Shirt");
+            // The tint turns the hue about the grey axis and keeps the
+            // distance from it: a shirt near grey or white looks the same
+            // whatever the turn, so every vendor would wear one colour.
+            const glm::vec3 grey((shirt.color.r + shirt.color.g + shirt.color.b) / 3.0f);
+            EXPECT_GT(glm::length(shirt.color - grey), 0.2f);
         }
+
         for (const SkinnedVertex& v : m.vertices) {
             for (int k = 0; k < 4; ++k) ASSERT_LT(v.joints[k], m.bones.size());
         }

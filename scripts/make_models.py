@@ -25,7 +25,9 @@ How the characters are laid out (what the game relies on):
   - "SitDown" reaches the seated pose before its middle frame and holds it;
     seated, the buttocks rest 0.42 m above the soles' level, which is where
     the ride drawing puts the seat;
-  - "Walk" is one gait cycle over 1.7 m and "Run" over 3.6 m of travel.
+  - "Walk" is one gait cycle over 1.7 m and "Run" over 3.6 m of travel;
+  - no clip puts a sole below the ground; the standing ones keep both feet
+    on it, and seated the feet rest 2.5 cm above the soles' level.
 """
 
 import json
@@ -458,6 +460,24 @@ CHARACTERS = [
 # ---------------------------------------------------------------------------
 
 HIPS_Y = POS["Hips"][1]
+HIP_DROP = POS["Hips"][1] - POS["UpperLeg.L"][1]      # hips bone to hip joint
+THIGH = POS["UpperLeg.L"][1] - POS["LowerLeg.L"][1]
+SHIN = POS["LowerLeg.L"][1] - POS["Foot.L"][1]
+ANKLE_Y = POS["Foot.L"][1]                            # above the sole
+
+
+def legs_to_ground(hips_y, hips_z):
+    """Thigh, knee and foot turns (about x) that put a level sole on the ground
+    where it stands in the bind pose, with the hips bone at (hips_y, hips_z);
+    the knee goes forward."""
+    dy = ANKLE_Y - (hips_y - HIP_DROP)
+    dz = -hips_z
+    d = min(math.sqrt(dy * dy + dz * dz), THIGH + SHIN)
+    inner = math.acos(max(-1.0, min(1.0, (THIGH * THIGH + SHIN * SHIN - d * d) / (2.0 * THIGH * SHIN))))
+    at_hip = math.acos(max(-1.0, min(1.0, (THIGH * THIGH + d * d - SHIN * SHIN) / (2.0 * THIGH * d))))
+    thigh = -(math.atan2(dz, -dy) + at_hip)  # negative x turns a hanging limb forwards
+    knee = math.pi - inner
+    return thigh, knee, -(thigh + knee)
 
 
 def gait(period, swing, knee, arm, elbow, bob, lean):
@@ -467,7 +487,7 @@ def gait(period, swing, knee, arm, elbow, bob, lean):
     trans = []
     for s, offset in (("L", 0.0), ("R", 0.5)):
         arm_side = 1.0 if s == "L" else -1.0
-        keys_leg, keys_knee, keys_arm, keys_elbow = [], [], [], []
+        keys_leg, keys_knee, keys_foot, keys_arm, keys_elbow = [], [], [], [], []
         for t in times:
             p = 2.0 * math.pi * (t / period + offset)
             # Negative x turns a hanging limb forwards.
@@ -475,10 +495,13 @@ def gait(period, swing, knee, arm, elbow, bob, lean):
             # The knee bends most while the leg swings through (phase 0.5 to 1).
             bend = knee * max(0.0, -math.sin(p)) + 0.08
             keys_knee.append((t, euler(x=bend)))
+            # The sole stays level: a tilted one digs its heel or toe in.
+            keys_foot.append((t, euler(x=swing * math.cos(p) - bend)))
             keys_arm.append((t, euler(x=arm * math.cos(p), z=arm_side * 0.06)))
             keys_elbow.append((t, euler(x=-elbow - 0.15 * math.cos(p))))
         rot["UpperLeg." + s] = keys_leg
         rot["LowerLeg." + s] = keys_knee
+        rot["Foot." + s] = keys_foot
         rot["UpperArm." + s] = keys_arm
         rot["LowerArm." + s] = keys_elbow
     for t in times:
@@ -544,6 +567,9 @@ def clip_interact():
     times = [0.0, 0.4, 0.8, 1.2, 1.6]
     reach = [0.0, 1.0, 0.0, 1.0, 0.0]
     twist = [0.0, 1.0, 0.0, -1.0, 0.0]
+    # Knees bent for the lowered hips, the feet flat where they stood.
+    hips = (0.0, HIPS_Y - 0.03, -0.02)
+    thigh, knee, foot = legs_to_ground(hips[1], hips[2])
     rot = {
         "Spine": [(t, euler(x=0.22, y=0.15 * w)) for t, w in zip(times, twist)],
         "Head": [(t, euler(x=0.2)) for t in times],
@@ -551,12 +577,12 @@ def clip_interact():
         "UpperArm.R": [(t, euler(x=-0.95 - 0.3 * (1.0 - r), z=-0.1)) for t, r in zip(times, reach)],
         "LowerArm.L": [(t, euler(x=-0.6 + 0.25 * r)) for t, r in zip(times, reach)],
         "LowerArm.R": [(t, euler(x=-0.6 + 0.25 * (1.0 - r))) for t, r in zip(times, reach)],
-        "UpperLeg.L": [(t, euler(x=-0.12)) for t in times],
-        "UpperLeg.R": [(t, euler(x=-0.12)) for t in times],
-        "LowerLeg.L": [(t, euler(x=0.2)) for t in times],
-        "LowerLeg.R": [(t, euler(x=0.2)) for t in times],
     }
-    trans = [(t, (0.0, HIPS_Y - 0.03, -0.02)) for t in times]
+    for s in ("L", "R"):
+        rot["UpperLeg." + s] = [(t, euler(x=thigh)) for t in times]
+        rot["LowerLeg." + s] = [(t, euler(x=knee)) for t in times]
+        rot["Foot." + s] = [(t, euler(x=foot)) for t in times]
+    trans = [(t, hips) for t in times]
     return rot, trans
 
 
@@ -564,8 +590,10 @@ SEAT_HIPS_Y = 0.51  # thighs' underside then rests 0.42 m up
 
 
 def clip_sit_down():
-    times = [0.0, 0.2, 0.4, 1.0]
-    k = [0.0, 0.55, 1.0, 1.0]
+    # Keys every 0.05 s while sitting down: between them the hips move in a
+    # straight line while the legs turn, and sparse keys would sink the feet.
+    times = [0.05 * i for i in range(9)] + [1.0]
+    k = [min(1.0, 2.75 * t if t <= 0.2 else 0.55 + 2.25 * (t - 0.2)) for t in times]
     rot = {
         "UpperLeg.L": [(t, euler(x=-1.5708 * a)) for t, a in zip(times, k)],
         "UpperLeg.R": [(t, euler(x=-1.5708 * a)) for t, a in zip(times, k)],
@@ -577,7 +605,11 @@ def clip_sit_down():
         "LowerArm.L": [(t, euler(x=-0.85 * a)) for t, a in zip(times, k)],
         "LowerArm.R": [(t, euler(x=-0.85 * a)) for t, a in zip(times, k)],
     }
-    trans = [(t, (0.0, HIPS_Y + (SEAT_HIPS_Y - HIPS_Y) * a, 0.0)) for t, a in zip(times, k)]
+    # The shins stay upright, so the hips go down as the thighs turn and the
+    # soles stay on the ground until the last 2.5 cm lift them onto the seat.
+    low = HIP_DROP + SHIN + ANKLE_Y
+    trans = [(t, (0.0, low + THIGH * math.cos(1.5708 * a) + (SEAT_HIPS_Y - low) * a, 0.0))
+             for t, a in zip(times, k)]
     return rot, trans
 
 

@@ -9,7 +9,10 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "buildings/PieceCatalog.h"
@@ -80,6 +83,27 @@ int shirtMaterial(const SkinnedModel& m) {
     return best;
 }
 
+// The lowest point of each foot (vertices wholly on a bone named "Foot...")
+// under the pose, by bone index.
+std::map<uint16_t, float> soleHeights(const SkinnedModel& m, const std::vector<glm::mat4>& pose) {
+    std::map<uint16_t, float> soles;
+    for (const SkinnedVertex& v : m.vertices) {
+        if (v.weights[0] < 0.99f || m.bones[v.joints[0]].name.rfind("Foot", 0) != 0) continue;
+        const float y = (pose[v.joints[0]] * glm::vec4(v.position, 1.0f)).y;
+        auto [it, added] = soles.emplace(v.joints[0], y);
+        if (!added) it->second = std::min(it->second, y);
+    }
+    return soles;
+}
+
+// Frame times as the character library bakes them: 30 a second, both ends.
+std::vector<float> frameTimes(float duration) {
+    std::vector<float> times;
+    const int frames = static_cast<int>(std::ceil(duration * 30.0f));
+    for (int f = 0; f <= frames; ++f) times.push_back(std::min(duration, static_cast<float>(f) / 30.0f));
+    return times;
+}
+
 struct CharacterCase {
     const char* file;
     bool woman, worker, chef;
@@ -134,7 +158,6 @@ TEST(ShippedModels, CharactersLoadWithHeadBoneClipsAndTintedMaterials) {
             const glm::vec3 grey((shirt.color.r + shirt.color.g + shirt.color.b) / 3.0f);
             EXPECT_GT(glm::length(shirt.color - grey), 0.2f);
         }
-
         for (const SkinnedVertex& v : m.vertices) {
             for (int k = 0; k < 4; ++k) ASSERT_LT(v.joints[k], m.bones.size());
         }
@@ -182,6 +205,52 @@ TEST(ShippedModels, CharactersStandOnTheGroundAndSitAtSeatHeight) {
             thighUnderside = std::min(thighUnderside, glm::vec3(seated[v.joints[0]] * glm::vec4(v.position, 1.0f)).y);
         }
         EXPECT_NEAR(thighUnderside, 0.42f, 0.04f);
+    }
+}
+
+TEST(ShippedModels, EveryClipKeepsTheSolesOnTheGround) {
+    constexpr float kAny = 1e9f;
+    // How high the feet may be: standing clips keep both down, walking at
+    // least one, running has a flight phase, and sitting down keeps them on
+    // the floor while the seated pose lifts them a little onto the car's.
+    struct ClipFeet {
+        const char* clip;
+        float eachFootAtMost, oneFootAtMost;
+    };
+    const ClipFeet clips[] = {
+        {"Idle", 0.01f, 0.01f},        {"Wave", 0.01f, 0.01f}, {"Interact", 0.01f, 0.01f},
+        {"Idle_Neutral", 0.01f, 0.01f}, {"Walk", kAny, 0.03f},  {"Run", kAny, kAny},
+        {"SitDown", 0.03f, 0.03f},
+    };
+    for (const CharacterCase& c : kCharacters) {
+        SCOPED_TRACE(c.file);
+        auto loaded = loadSkinnedModel(assetsDir() / "characters" / c.file);
+        ASSERT_TRUE(loaded.has_value());
+        const SkinnedModel& m = *loaded;
+        for (const ClipFeet& expect : clips) {
+            SCOPED_TRACE(expect.clip);
+            const int32_t i = m.findClip(expect.clip);
+            ASSERT_GE(i, 0);
+            // The worst frame of each kind, so that a fault reports once.
+            float deepest = kAny, deepestAt = 0.0f;
+            float highestFoot = -kAny, highestFootAt = 0.0f;
+            float highestLowerFoot = -kAny, highestLowerFootAt = 0.0f;
+            for (const float t : frameTimes(m.clips[static_cast<size_t>(i)].duration)) {
+                const std::vector<glm::mat4> pose = evaluatePose(m, i, t);
+                // Nothing goes into the ground, feet or otherwise.
+                const float bottom = skinnedBox(m, pose).lo.y;
+                if (bottom < deepest) std::tie(deepest, deepestAt) = std::pair(bottom, t);
+                const std::map<uint16_t, float> soles = soleHeights(m, pose);
+                ASSERT_EQ(soles.size(), 2u);
+                const float a = soles.begin()->second, b = soles.rbegin()->second;
+                if (std::max(a, b) > highestFoot) std::tie(highestFoot, highestFootAt) = std::pair(std::max(a, b), t);
+                if (std::min(a, b) > highestLowerFoot)
+                    std::tie(highestLowerFoot, highestLowerFootAt) = std::pair(std::min(a, b), t);
+            }
+            EXPECT_GT(deepest, -0.01f) << "at " << deepestAt << " s";
+            EXPECT_LT(highestFoot, expect.eachFootAtMost) << "at " << highestFootAt << " s";
+            EXPECT_LT(highestLowerFoot, expect.oneFootAtMost) << "at " << highestLowerFootAt << " s";
+        }
     }
 }
 

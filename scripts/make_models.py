@@ -193,8 +193,13 @@ class Mesh:
     def loft(self, material, rings, sides, cap_bottom=True, cap_top=True, phase=0.0):
         """A tube along y through ellipse rings (centre, rx, rz, skin), bottom to top.
 
+        A ring's skin is either one list for the whole ring or a function of
+        the direction (sin a, cos a) around it, (0, 0) for a cap's centre.
         Sides get smooth radial normals, the caps flat ones; the winding faces
         outwards."""
+        def skin_at(skin, sx, cz):
+            return skin((sx, cz)) if callable(skin) else skin
+
         ring_ids = []
         for centre, rx, rz, skin in rings:
             ids = []
@@ -202,7 +207,8 @@ class Mesh:
                 a = 2.0 * math.pi * k / sides + phase
                 d = (math.sin(a), 0.0, math.cos(a))
                 p = (centre[0] + rx * d[0], centre[1], centre[2] + rz * d[2])
-                ids.append(self.vertex(material, p, (d[0] / max(rx, 1e-4), 0.0, d[2] / max(rz, 1e-4)), skin))
+                ids.append(self.vertex(material, p, (d[0] / max(rx, 1e-4), 0.0, d[2] / max(rz, 1e-4)),
+                                       skin_at(skin, d[0], d[2])))
             ring_ids.append(ids)
         for r in range(len(rings) - 1):
             lo, hi = ring_ids[r], ring_ids[r + 1]
@@ -215,12 +221,13 @@ class Mesh:
                 continue
             centre, rx, rz, skin = rings[end]
             n = (0.0, -1.0 if down else 1.0, 0.0)
-            mid = self.vertex(material, centre, n, skin)
+            mid = self.vertex(material, centre, n, skin_at(skin, 0.0, 0.0))
             ids = []
             for k in range(sides):
                 a = 2.0 * math.pi * k / sides + phase
                 ids.append(self.vertex(material, (centre[0] + rx * math.sin(a), centre[1],
-                                                  centre[2] + rz * math.cos(a)), n, skin))
+                                                  centre[2] + rz * math.cos(a)), n,
+                                       skin_at(skin, math.sin(a), math.cos(a))))
             for k in range(sides):
                 k1 = (k + 1) % sides
                 if down:
@@ -385,6 +392,35 @@ def pelvis(mesh, material, sides=8):
                          ((0, 0.9, 0.0), 0.155, 0.106, rigid("Hips"))], sides, cap_top=False)
 
 
+def skirt_skin(thigh_share):
+    """Skin for a skirt ring: thigh_share(sin a, cos a) of the weight goes to
+    the thighs, each side's to its own thigh, the middle front and back to
+    both; the rest stays with the hips."""
+    def skin(d):
+        t = thigh_share(d)
+        left = 0.5 + 0.5 * max(-1.0, min(1.0, d[0] / 0.5))
+        parts = [("Hips", 1.0 - t), ("UpperLeg.L", t * left), ("UpperLeg.R", t * (1.0 - left))]
+        return [(BONE[b], w) for b, w in parts if w > 1e-6]
+    return skin
+
+
+def skirt(mesh):
+    # Seated, the thighs turn a quarter forward, and a point that moves with
+    # them ends as high above the thigh as it stood in front of it. So the hem
+    # moves with the thighs and reaches no deeper behind them than they are
+    # thick: seated, it lies along them and ends on the seat, not below it.
+    # Higher up the front moves with the thighs too, so that they do not come
+    # out through it, while the back stays with the hips; the ring at 0.86 m
+    # covers the tops of the thighs at the sides.
+    def front_and_sides(d):
+        return min(1.0, max(0.0, 1.0 + 1.2 * d[1]))
+
+    mesh.loft("Skirt", [((0, 0.56, 0.015), 0.2, 0.085, skirt_skin(lambda d: 1.0)),
+                        ((0, 0.8, 0.0), 0.165, 0.118, skirt_skin(front_and_sides)),
+                        ((0, 0.86, 0.0), 0.172, 0.112, rigid("Hips")),
+                        ((0, 0.9, 0.0), 0.148, 0.104, rigid("Hips"))], 12, cap_top=False)
+
+
 def man_guest(mesh):
     torso(mesh, "Shirt")
     arms(mesh, "Shirt", 1.16)
@@ -396,10 +432,7 @@ def man_guest(mesh):
 def woman_guest(mesh):
     torso(mesh, "Shirt", shoulders=0.17, waist=0.14, bust=0.03)
     arms(mesh, "Shirt", 1.2)
-    # The skirt follows the hips only; legs swinging inside it stay hidden.
-    mesh.loft("Skirt", [((0, 0.56, 0.01), 0.2, 0.17, rigid("Hips")),
-                        ((0, 0.8, 0.0), 0.165, 0.118, rigid("Hips")),
-                        ((0, 0.9, 0.0), 0.148, 0.104, rigid("Hips"))], 12, cap_top=False)
+    skirt(mesh)
     legs(mesh, "Skin", "Skin", "Shoes", thigh_r=0.068)
     head(mesh, "Hair", long_hair=True)
 

@@ -254,6 +254,27 @@ TEST(ShippedModels, EveryClipKeepsTheSolesOnTheGround) {
     }
 }
 
+// Seated riders sit with the soles' level 0.42 m under the seat. A skirt that
+// only follows the hips hangs through the seat while the thighs, turned
+// forward, come out through its front.
+TEST(ShippedModels, SkirtLiesOnTheLapWhenSeated) {
+    auto loaded = loadSkinnedModel(assetsDir() / "characters" / "Visitante_Mujer.glb");
+    ASSERT_TRUE(loaded.has_value());
+    const SkinnedModel& m = *loaded;
+    const int skirt = materialIndex(m, "Skirt");
+    ASSERT_GE(skirt, 0);
+    const int32_t sit = m.findClip("SitDown");
+    const std::vector<glm::mat4> seated = evaluatePose(m, sit, m.clips[static_cast<size_t>(sit)].duration * 0.5f);
+    const Box b = skinnedBox(m, seated, skirt);
+    EXPECT_GT(b.lo.y, 0.42f - 0.01f);  // on the seat, not through it
+    EXPECT_GT(b.hi.z, 0.25f);          // the hem out along the thighs
+
+    // Standing, it still hangs from the waist to mid-thigh.
+    const Box standing = skinnedBox(m, evaluatePose(m, m.findClip("Idle"), 0.0f), skirt);
+    EXPECT_LT(standing.lo.y, 0.6f);
+    EXPECT_GT(standing.hi.y, 0.85f);
+}
+
 TEST(ShippedModels, BalloonIsACatalogueModel) {
     std::string error;
     auto balloon = loadStaticModel(assetsDir() / "models" / "globo_aerostatico.glb", &error);

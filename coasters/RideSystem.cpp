@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -589,12 +590,26 @@ CoasterRuntime* RideSystem::runtime(uint64_t i) {
     return const_cast<CoasterRuntime*>(static_cast<const RideSystem&>(*this).runtime(i));
 }
 
+namespace {
+
+// How far along the ray the terrain stops it; no limit when it meets no
+// ground (sky, or no terrain).
+float groundAlong(const terrain::TerrainGrid* terrain, const render::Ray& ray) {
+    constexpr float kNoGround = std::numeric_limits<float>::infinity();
+    if (!terrain) return kNoGround;
+    const std::optional<glm::vec3> hit = terrain->raycast(ray, 4000.0f);
+    return hit ? glm::dot(ray.direction, *hit - ray.origin) : kNoGround;
+}
+
+} // namespace
+
 std::optional<uint64_t> RideSystem::pickRide(const render::Ray& ray, float radius) const {
     float best = 1e9f;
     std::optional<uint64_t> hit;
+    const float ground = groundAlong(terrain, ray);
     auto consider = [&](glm::vec3 p, float threshold, uint64_t ride) {
         float along = 0.0f, miss = 0.0f;
-        if (rayDistances(ray, p, along, miss) && miss < threshold && along < best) {
+        if (rayDistances(ray, p, along, miss) && miss < threshold && along < best && along < ground + threshold) {
             best = along;
             hit = ride;
         }
@@ -628,6 +643,7 @@ std::optional<std::pair<uint64_t, uint64_t>> RideSystem::pickTrackPiece(const re
                                                                         float radius) const {
     float best = 1e9f;
     std::optional<std::pair<uint64_t, uint64_t>> hit;
+    const float ground = groundAlong(terrain, ray);
     for (uint64_t i = 0; i < runtimes.size(); ++i) {
         const CoasterRuntime* R = runtime(i);
         if (!R || R->kind == FlatRide) continue;
@@ -635,7 +651,7 @@ std::optional<std::pair<uint64_t, uint64_t>> RideSystem::pickTrackPiece(const re
         for (const TrackSample& s : R->path.samples) {
             if ((s.flags & kFlagClosing) || s.piece >= pieces) continue;
             float along = 0.0f, miss = 0.0f;
-            if (!rayDistances(ray, s.position, along, miss) || !(miss < radius)) continue;
+            if (!rayDistances(ray, s.position, along, miss) || !(miss < radius) || !(along < ground + radius)) continue;
             const float score = miss + 0.02f * along;
             if (score < best) {
                 best = score;

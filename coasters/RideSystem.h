@@ -171,6 +171,10 @@ public:
     const CoasterRuntime* runtime(uint64_t ride) const;
     CoasterRuntime* runtime(uint64_t ride);
     size_t runtimeCount() const { return runtimes.size(); }
+    // The ride, or the ride and piece, under a ray: the nearest point within
+    // the radius of the ray. Points the ground hides from the eye (further
+    // along the ray than where it meets the terrain, by more than their pick
+    // radius) never count: track run below ground is not under the pointer.
     std::optional<uint64_t> pickRide(const render::Ray& ray, float radius) const;
     std::optional<std::pair<uint64_t, uint64_t>> pickTrackPiece(const render::Ray& ray, float radius) const;
     RideGates rideGates(uint64_t ride) const;

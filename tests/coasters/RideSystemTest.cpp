@@ -427,6 +427,40 @@ TEST(RideSystem, PickTrackPieceSkipsTheClosingSectionAndUnknownPieces) {
     EXPECT_FALSE(p.rides.pickTrackPiece(downFrom({10, 40, 0}), 3.0f));
 }
 
+// The demo park's slide: 17 m up, it drops further than its tower is high and
+// runs its last part below ground, under the paths and stalls beside it.
+// Picking through the ground there would grab the slide far from where it is
+// seen.
+TEST(RideSystem, TrackBelowTheGroundIsNotPicked) {
+    RidePark p;
+    Coaster slide = rideOf({0, 11, 13, 4, 12, 13, 7, 11, 13, 1}, {100, 17, 124}, false);
+    slide.kind = WaterSlide;
+    const uint64_t i = p.store.add(slide);
+    p.rides.tick(kTick);
+    const CoasterRuntime& R = *p.rides.runtime(i);
+    ASSERT_EQ(R.belowTerrain, 1);
+    const TrackSample* buried = nullptr;
+    const TrackSample* inAir = nullptr;
+    for (const TrackSample& s : R.path.samples) {
+        if (!p.terrain.contains(s.position.x, s.position.z)) continue;
+        const float depth = p.terrain.heightAt(s.position.x, s.position.z) - s.position.y;
+        if (depth > 8.0f && !buried) buried = &s;
+        if (depth < -8.0f && !inAir) inAir = &s;
+    }
+    ASSERT_TRUE(buried && inAir);
+
+    // Straight down, and slanting down as the game's camera looks.
+    for (const glm::vec3 dir : {glm::vec3(0, -1, 0), glm::normalize(glm::vec3(0.3f, -0.6f, 1.0f))}) {
+        const auto rayTo = [&](glm::vec3 p) { return render::Ray{p - 60.0f * dir, dir}; };
+        EXPECT_EQ(p.rides.pickRide(rayTo(buried->position), 3.0f), std::nullopt) << "through the ground";
+        EXPECT_EQ(p.rides.pickTrackPiece(rayTo(buried->position), 3.0f), std::nullopt) << "through the ground";
+        EXPECT_EQ(p.rides.pickRide(rayTo(inAir->position), 3.0f), i);
+        const auto piece = p.rides.pickTrackPiece(rayTo(inAir->position), 3.0f);
+        ASSERT_TRUE(piece);
+        EXPECT_EQ(piece->second, inAir->piece);
+    }
+}
+
 TEST(RideSystem, GatesSitBesideTheStationAndGatePointsListLiveRidesOnly) {
     RidePark p;
     std::fill(p.terrain.heightsForWrite().begin(), p.terrain.heightsForWrite().end(), 2.0f);

@@ -309,6 +309,9 @@ private:
     void applyShortcut(const ShortcutAction& action);
     void updateFreeCamera(float dt, bool uiMouse, bool uiKeyboard, bool wheelFree);
     void rideAlongPick();
+    // Whether the UI owns this frame's pointer, decided with the pointer
+    // where it is now (uiOwnsPointer).
+    bool uiWantsPointer() const;
     void updateAmbientAudio(float dt);
     void updatePerfOverlay(double dt);
     void stampPathsIntoTerrain(float dt);

@@ -56,9 +56,17 @@ glm::vec2 App::viewportSize() const {
             float(std::max<uint32_t>(device->swapchainHeight(), 1))};
 }
 
+bool App::uiWantsPointer() const {
+    UiPointer pointer;
+    pointer.popupOpen = ui->popupOpen();
+    pointer.buttonHeld = ui->buttonHeld(pointer.heldFromUi);
+    pointer.overWindow = ui->windowAt(input.mousePos.x, input.mousePos.y);
+    return uiOwnsPointer(pointer);
+}
+
 void App::updateFrameInput(float dt) {
     handleShortcuts();
-    const bool uiMouse = ui->wantCaptureMouse();
+    const bool uiMouse = uiWantsPointer();
     const bool uiKeyboard = ui->wantCaptureKeyboard();
     const bool wheelFree = !activeTool || !activeTool->capturesWheel(input);
 
@@ -202,7 +210,7 @@ void App::applyShortcut(const ShortcutAction& action) {
 
 void App::rideAlongPick() {
     coasters::RideRef hit;
-    if (!ui->wantCaptureMouse())
+    if (!uiWantsPointer())
         if (auto ride = rideSystem->pickRide(orbitCamera.view().screenRay(input.mousePos, viewportSize()), 3.0f))
             hit = {*ride, 1};
     if (hit.present) {

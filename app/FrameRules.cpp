@@ -109,4 +109,10 @@ bool RightClick::update(const InputState& in, double clock, bool uiWantsMouse) {
     return in.prevMouseButtons[2] && !uiWantsMouse && maxMove < 6.0f && clock - pressTime < 0.45;
 }
 
+bool uiOwnsPointer(const UiPointer& p) {
+    if (p.popupOpen) return true;
+    if (p.buttonHeld) return p.heldFromUi;
+    return p.overWindow;
+}
+
 } // namespace zlvr

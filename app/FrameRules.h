@@ -86,4 +86,20 @@ struct RightClick {
     bool update(const InputState& input, double clock, bool uiWantsMouse);
 };
 
+// Whether the UI owns this frame's pointer: its wheel, clicks and drags. The
+// UI library decides its own wish while a frame is drawn, with the pointer
+// where it was then; input is read before that, so its wish is a frame late.
+// At a low frame rate the pointer's move onto a panel and the wheel notch or
+// click after it arrive together, and the late wish would hand them to the
+// scene under the panel. So the facts below are taken now:
+struct UiPointer {
+    bool popupOpen = false;    // a popup or modal is open: a click anywhere closes it
+    bool buttonHeld = false;   // a mouse button is held since an earlier frame
+    bool heldFromUi = false;   // ... and it was pressed over the UI
+    bool overWindow = false;   // the pointer is now over one of the UI's windows
+};
+// A held button keeps the pointer where its press put it: a drag of the
+// camera crosses panels, a slider dragged off its panel keeps going.
+bool uiOwnsPointer(const UiPointer& pointer);
+
 } // namespace zlvr

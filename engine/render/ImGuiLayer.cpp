@@ -223,6 +223,38 @@ bool ImGuiLayer::wantCaptureKeyboard() const { return ImGui::GetIO().WantCapture
 
 bool ImGuiLayer::wantCaptureMouse() const { return ImGui::GetIO().WantCaptureMouse; }
 
+bool ImGuiLayer::popupOpen() const { return GImGui->OpenPopupStack.Size > 0; }
+
+bool ImGuiLayer::buttonHeld(bool& pressedOverUi) const {
+    // The earliest press decides, as it does for the library's own wish.
+    const ImGuiIO& io = ImGui::GetIO();
+    int earliest = -1;
+    for (int b = 0; b < IM_ARRAYSIZE(io.MouseDown); ++b)
+        if (io.MouseDown[b] && (earliest == -1 || io.MouseClickedTime[b] < io.MouseClickedTime[earliest]))
+            earliest = b;
+    pressedOverUi = earliest != -1 && io.MouseDownOwned[earliest];
+    return earliest != -1;
+}
+
+bool ImGuiLayer::windowAt(float pixelX, float pixelY) const {
+    const ImGuiContext& g = *GImGui;
+    const ImVec2 scale = g.IO.DisplayFramebufferScale;
+    const ImVec2 p(pixelX / std::max(scale.x, 1e-3f), pixelY / std::max(scale.y, 1e-3f));
+    for (const ImGuiWindow* w : g.Windows) {
+        // `Active` is the last frame's; `WasActive` would be the one before.
+        if (!w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_NoMouseInputs)) continue;
+        // The library's implicit window is open between an unrendered frame's
+        // start and its end; it shows nothing unless something wrote to it.
+        if (w->IsFallbackWindow && !w->WriteAccessed) continue;
+        ImRect r = w->OuterRectClipped;
+        // Resizable windows take the mouse a little outside their border, for the grips.
+        if (!(w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)))
+            r.Expand(g.WindowsBorderHoverPadding);
+        if (r.Contains(p)) return true;
+    }
+    return false;
+}
+
 void queueTypedText(ImGuiIO& io, const char* utf8) {
     if (!utf8) return;
     const char* end = utf8 + std::strlen(utf8);

@@ -78,6 +78,16 @@ public:
     bool wantCaptureKeyboard() const;
     bool wantCaptureMouse() const;
 
+    // The UI's hold on the pointer as its last frame left it, for a caller that
+    // must decide before this frame's events reach the library: whether a
+    // popup or modal is open; whether a mouse button is held since an earlier
+    // frame, and then whether it was pressed over the UI; whether the point
+    // (window pixels) lies over one of the windows the last frame drew that
+    // take the mouse (tooltips do not).
+    bool popupOpen() const;
+    bool buttonHeld(bool& pressedOverUi) const;
+    bool windowAt(float pixelX, float pixelY) const;
+
     // Serves one of the library's texture requests: create and update upload
     // the whole image (alpha-only textures as white with their alpha); a
     // destroy request is honoured once the texture has gone unused for a frame.

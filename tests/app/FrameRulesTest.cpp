@@ -148,3 +148,23 @@ TEST(ViewPriority, FirstActiveModeWins) {
     };
     for (const Case& c : cases) EXPECT_EQ(chooseView(c.flags), c.want) << int(c.want);
 }
+
+// The pointer's owner is decided from where it is now, not from the UI's wish
+// of the last frame: a wheel notch right after the pointer moved onto a panel
+// scrolls the panel, one right after it left zooms the scene.
+TEST(UiPointer, OwnerFollowsThePointerNowAndTheHeldButtonsPress) {
+    struct Case {
+        const char* name;
+        UiPointer pointer;
+        bool ui;
+    };
+    const Case cases[] = {
+        {"just moved onto a panel", {false, false, false, true}, true},
+        {"just moved off a panel", {false, false, false, false}, false},
+        {"camera drag crossing a panel", {false, true, false, true}, false},
+        {"slider dragged off its panel", {false, true, true, false}, true},
+        {"click beside an open list closes it", {true, false, false, false}, true},
+        {"drag from the scene with a list open", {true, true, false, false}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(uiOwnsPointer(c.pointer), c.ui) << c.name;
+}

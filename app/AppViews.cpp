@@ -14,6 +14,7 @@
 #include "app/WalkObstacles.h"
 #include "buildings/BuildingRenderer.h"
 #include "coasters/RideCamera.h"
+#include "frontend/TopBar.h"
 #include "game/Tool.h"
 #include "guests/GuestSystem.h"
 
@@ -354,7 +355,7 @@ void App::drawWalkHud() {
         }
     }
     const bool stop = ImGui::Button("Dejar de pasear (Esc)");
-    if (!statusText.empty() && clock - statusTime < 4.0) {
+    if (statusNoticeVisible(statusText, statusTime, clock)) {
         const ImVec4 colour = statusWarning ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f) : ImVec4(0.55f, 1.0f, 0.7f, 1.0f);
         ImGui::TextColored(colour, "%s", statusText.c_str());
     }

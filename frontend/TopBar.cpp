@@ -16,8 +16,24 @@
 
 namespace zlvr {
 
+double statusNoticeSeconds(const std::string& text) {
+    size_t letters = 0;
+    for (const char c : text)
+        if ((uint8_t(c) & 0xC0) != 0x80) ++letters; // UTF-8: continuation bytes are no letters
+    return kStatusShowSeconds + 0.1 * double(letters > 40 ? letters - 40 : 0);
+}
+
 bool statusNoticeVisible(const std::string& text, double setAt, double now) {
-    return !text.empty() && now - setAt < kStatusShowSeconds;
+    return !text.empty() && now - setAt < statusNoticeSeconds(text);
+}
+
+NoticeBox statusNoticeBox(float screenWidth, float roomLeft, float roomRight, float textWidth, float paddingX) {
+    const float room = std::max(roomRight - roomLeft, 2.0f * paddingX + 1.0f);
+    const float width = std::min(textWidth + 2.0f * paddingX, room);
+    NoticeBox box;
+    box.x = std::clamp(0.5f * (screenWidth - width), roomLeft, roomLeft + room - width);
+    box.wrapWidth = width - 2.0f * paddingX;
+    return box;
 }
 
 Headcount countGuests(const guests::GuestPopulation& population) {
@@ -163,13 +179,24 @@ void App::drawTopBar() {
 
     // "Aviso"
     if (statusNoticeVisible(statusText, statusTime, clock)) {
-        ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, 58.0f * s), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
+        // The room between the tool column and the tool panel (or the
+        // screen's edge): the panel is drawn later and would hide the notice.
+        const float gap = 8.0f * s;
+        const float roomLeft = 12.0f * s + columnWidth + gap;
+        const float roomRight =
+            (activeTool ? display.x - ui::kToolPanelMargin - ui::kToolPanelWidth * s : display.x) - gap;
+        const float padding = ImGui::GetStyle().WindowPadding.x;
+        const NoticeBox box = statusNoticeBox(display.x, roomLeft, roomRight,
+                                              ImGui::CalcTextSize(statusText.c_str()).x, padding);
+        ImGui::SetNextWindowPos(ImVec2(box.x, 58.0f * s), ImGuiCond_Always);
         // Sized to this frame's text: fitting to the last frame's content
         // would cut a new, longer notice for a frame.
-        ImGui::SetNextWindowContentSize(ImGui::CalcTextSize(statusText.c_str()));
+        ImGui::SetNextWindowContentSize(ImGui::CalcTextSize(statusText.c_str(), nullptr, false, box.wrapWidth));
         if (ImGui::Begin("Aviso", nullptr,
                          fixed | ImGuiWindowFlags_AlwaysAutoResize)) {
+            ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + box.wrapWidth);
             ImGui::TextColored(statusWarning ? ui::kStatusWarning : ui::kStatusGood, "%s", statusText.c_str());
+            ImGui::PopTextWrapPos();
         }
         ImGui::End();
     }

@@ -13,11 +13,27 @@ namespace zlvr::game { class Tool; }
 
 namespace zlvr {
 
-// How long a status message stays on screen, seconds of the App clock.
+// How long a status message stays on screen at least, seconds of the App clock.
 inline constexpr double kStatusShowSeconds = 4.0;
 
-// The status notice shows a non-empty text set less than 4 s ago.
+// How long a status message stays on screen: 4 s, and a tenth of a second
+// more for every letter past 40, so that a long message (a failed save with
+// its file path) can be read to its end.
+double statusNoticeSeconds(const std::string& text);
+
+// The status notice shows a non-empty text set less than
+// statusNoticeSeconds ago.
 bool statusNoticeVisible(const std::string& text, double setAt, double now);
+
+// Where the notice goes: centred on the screen while it fits in the room
+// between the tool column and what stands at the right (the tool panel, or
+// the screen's edge); a wider notice takes the room's width, wrapping its
+// text, and slides toward the wider side rather than under either.
+struct NoticeBox {
+    float x = 0.0f;          // left edge
+    float wrapWidth = 0.0f;  // the text's width
+};
+NoticeBox statusNoticeBox(float screenWidth, float roomLeft, float roomRight, float textWidth, float paddingX);
 
 // The live guests of the park and their mean happiness (0 without guests).
 struct Headcount {

@@ -108,8 +108,9 @@ void App::drawUi() {
     if (plan.toolPanel && activeTool) {
         game::Tool* tool = activeTool;
         const std::string title = fmt::format("{}###ToolPanel", tool->name());
-        const float width = 460.0f * s;
-        ImGui::SetNextWindowPos(ImVec2(display.x - 16.0f, 58.0f * s), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
+        const float width = ui::kToolPanelWidth * s;
+        ImGui::SetNextWindowPos(ImVec2(display.x - ui::kToolPanelMargin, 58.0f * s), ImGuiCond_Always,
+                                ImVec2(1.0f, 0.0f));
         ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f),
                                             ImVec2(width, std::max(200.0f, display.y - 74.0f * s)));
         bool open = true;

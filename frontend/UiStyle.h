@@ -18,6 +18,11 @@ inline constexpr ImVec4 kSoftText{0.85f, 0.85f, 0.85f, 1.0f};
 inline constexpr ImVec4 kStatusWarning{1.0f, 0.45f, 0.4f, 1.0f};
 inline constexpr ImVec4 kStatusGood{0.55f, 1.0f, 0.7f, 1.0f};
 
+// The tool panel at the screen's right: its width before the UI scale and
+// its gap to the screen's edge in pixels.
+inline constexpr float kToolPanelWidth = 460.0f;
+inline constexpr float kToolPanelMargin = 16.0f;
+
 // The UI scale: the font's DPI scale, never below 1.
 inline float scale() { return std::max(ImGui::GetStyle().FontScaleDpi, 1.0f); }
 

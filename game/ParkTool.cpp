@@ -43,6 +43,33 @@ bool gateModeCombo(const char* id, uint8_t& mode) {
     return changed;
 }
 
+// A short note after a name in a table cell (" (cerrada)"): on the name's line
+// when it fits there, else on a line of its own. Wrapped in the sliver left
+// beside a long name it would stand one letter to a line.
+void nameNote(const ImVec4& colour, const char* note) {
+    ImGui::SameLine(0.0f, 0.0f);
+    if (ImGui::CalcTextSize(note).x > ImGui::GetContentRegionAvail().x) {
+        ImGui::NewLine();
+        while (*note == ' ') ++note;
+    }
+    ImGui::TextColored(colour, "%s", note);
+}
+
+// A selectable name that wraps at the cell's edge instead of being cut there;
+// `hovered` tells whether the pointer is on it.
+bool wrappedSelectable(const std::string& name, bool& hovered) {
+    const ImVec2 start = ImGui::GetCursorPos();
+    const float wrap = ImGui::GetContentRegionAvail().x;
+    const float height = ImGui::CalcTextSize(name.c_str(), nullptr, false, wrap).y;
+    const bool clicked = ImGui::Selectable("##nombre", false, ImGuiSelectableFlags_AllowOverlap, ImVec2(0.0f, height));
+    hovered = ImGui::IsItemHovered();
+    ImGui::SetCursorPos(start);
+    ImGui::PushTextWrapPos(start.x + wrap);
+    ImGui::TextUnformatted(name.c_str());
+    ImGui::PopTextWrapPos();
+    return clicked;
+}
+
 void drawOpinionRow(const OpinionRow& row) {
     const ImVec4 fill = row.praise          ? ImVec4(0.45f, 0.8f, 0.45f, 1.0f)
                         : row.share > 0.25f ? ImVec4(0.95f, 0.4f, 0.3f, 1.0f)
@@ -407,14 +434,19 @@ void ParkTool::drawRidesTab() {
         ImGui::TextColored(grey, "Todavía no hay atracciones ni tiendas");
         return;
     }
+    // The figures and the buttons take the width they need; the names take
+    // the rest and wrap there.
     const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp;
-    if (ImGui::BeginTable("atracciones", 6, flags)) {
-        ImGui::TableSetupColumn("Nombre");
-        ImGui::TableSetupColumn("A bordo");
-        ImGui::TableSetupColumn("Cola");
-        ImGui::TableSetupColumn("Clientes");
-        ImGui::TableSetupColumn("Ingresos");
-        ImGui::TableSetupColumn("");
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4.0f, ImGui::GetStyle().CellPadding.y));
+    const bool table = ImGui::BeginTable("atracciones", 6, flags);
+    ImGui::PopStyleVar();
+    if (table) {
+        ImGui::TableSetupColumn("Nombre", ImGuiTableColumnFlags_WidthStretch);
+        ImGui::TableSetupColumn("A bordo", ImGuiTableColumnFlags_WidthFixed);
+        ImGui::TableSetupColumn("Cola", ImGuiTableColumnFlags_WidthFixed);
+        ImGui::TableSetupColumn("Clientes", ImGuiTableColumnFlags_WidthFixed);
+        ImGui::TableSetupColumn("Ingresos", ImGuiTableColumnFlags_WidthFixed);
+        ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed);
         ImGui::TableHeadersRow();
         for (size_t i = 0; i < guestSystem.destinations.size(); ++i) {
             const guests::Destination& d = guestSystem.destinations[i];
@@ -425,24 +457,18 @@ void ParkTool::drawRidesTab() {
             ImGui::PushID(int(i));
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
-            if (ImGui::Selectable(d.name.c_str()) && lookAt) lookAt(d.position, ride ? 70.0f : 30.0f);
-            if (ImGui::IsItemHovered()) {
+            bool hovered = false;
+            if (wrappedSelectable(d.name, hovered) && lookAt) lookAt(d.position, ride ? 70.0f : 30.0f);
+            if (hovered) {
                 if (upkeep)
                     ImGui::SetTooltip("Clic: ir hasta ella\nFiabilidad: %.0f %%  |  Averías: %u",
                                       double(upkeep->reliability * 100.0f), upkeep->breakdowns);
                 else
                     ImGui::SetTooltip("Clic: ir hasta ella");
             }
-            if (d.nodeA == -1) {
-                ImGui::SameLine(0.0f, 0.0f);
-                ImGui::TextColored(ImVec4(1.0f, 0.5f, 0.4f, 1.0f), " (sin camino)");
-            } else if (broken) {
-                ImGui::SameLine(0.0f, 0.0f);
-                ImGui::TextColored(ImVec4(1.0f, 0.35f, 0.3f, 1.0f), " (¡AVERIADA!)");
-            } else if (ride && !d.info.operating) {
-                ImGui::SameLine(0.0f, 0.0f);
-                ImGui::TextUnformatted(" (cerrada)");
-            }
+            if (d.nodeA == -1) nameNote(ImVec4(1.0f, 0.5f, 0.4f, 1.0f), " (sin camino)");
+            else if (broken) nameNote(ImVec4(1.0f, 0.35f, 0.3f, 1.0f), " (¡AVERIADA!)");
+            else if (ride && !d.info.operating) nameNote(ImGui::GetStyle().Colors[ImGuiCol_Text], " (cerrada)");
             ImGui::TableNextColumn();
             if (ride) ImGui::Text("%zu", d.riders.size());
             else ImGui::TextUnformatted("-");
@@ -575,12 +601,27 @@ void ParkTool::drawStaffTab() {
     if (idleCount > 0)
         ImGui::TextColored(idleColour, "Sin nada que hacer: %zu (sobra personal o no llega a la basura)", idleCount);
 
+    // The zone list is as wide as its longest choice (up to half the panel):
+    // a share of the width by its header would cut the sector names.
+    float zoneWidth = ImGui::CalcTextSize("Todo el parque").x;
+    for (const management::Sector& sector : management.sectors)
+        zoneWidth = std::max(zoneWidth, ImGui::CalcTextSize(sector.name.c_str()).x);
+    zoneWidth += ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().FramePadding.x;
+    zoneWidth = std::min(zoneWidth, 0.5f * ImGui::GetContentRegionAvail().x);
+    // Names are measured too: a fitted column would wrap them at its own
+    // last width and never grow.
+    float nameWidth = 0.0f;
+    for (size_t i = 0; i < management.staff.size(); ++i) {
+        if (!management.staff[i].alive) continue;
+        const std::string name = fmt::format("{} #{}", management::staffKindName(management.staff[i].kind), i + 1);
+        nameWidth = std::max(nameWidth, ImGui::CalcTextSize(name.c_str()).x);
+    }
     const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp;
     if (!ImGui::BeginTable("personal", 4, flags)) return;
-    ImGui::TableSetupColumn("Empleado");
-    ImGui::TableSetupColumn("Haciendo");
-    ImGui::TableSetupColumn("Zona");
-    ImGui::TableSetupColumn("");
+    ImGui::TableSetupColumn("Empleado", ImGuiTableColumnFlags_WidthFixed, nameWidth);
+    ImGui::TableSetupColumn("Haciendo", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("Zona", ImGuiTableColumnFlags_WidthFixed, zoneWidth);
+    ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed);
     ImGui::TableHeadersRow();
     for (size_t i = 0; i < management.staff.size(); ++i) {
         management::StaffMember& member = management.staff[i];

@@ -121,6 +121,90 @@ bool near(const uint8_t* px, int r, int g, int b, int tolerance) {
 
 } // namespace
 
+namespace {
+
+// Raw pointer events for the window, queued as SDL would queue them: they
+// reach the App's input and the UI in the same frame's poll, as on a slow
+// frame where several events pile up between two frames.
+void pushPointer(const App& app, float x, float y, float wheel, bool press) {
+    const SDL_WindowID id = SDL_GetWindowID(app.window->sdlWindow);
+    SDL_Event e{};
+    e.type = SDL_EVENT_MOUSE_MOTION;
+    e.motion.windowID = id;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+    if (wheel != 0.0f) {
+        e = {};
+        e.type = SDL_EVENT_MOUSE_WHEEL;
+        e.wheel.windowID = id;
+        e.wheel.y = wheel;
+        e.wheel.mouse_x = x;
+        e.wheel.mouse_y = y;
+        SDL_PushEvent(&e);
+    }
+    if (press) {
+        e = {};
+        e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+        e.button.windowID = id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.down = true;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+}
+
+void pushRelease(const App& app, float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_MOUSE_BUTTON_UP;
+    e.button.windowID = SDL_GetWindowID(app.window->sdlWindow);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+} // namespace
+
+// The wheel notch or click that comes with the pointer's move onto a panel is
+// the panel's, and the one that comes with its move off a panel is the scene's.
+TEST(FrontendGpu, APanelTakesTheWheelAndClickThatArriveWithThePointer) {
+    FrontRig rig(false);
+    App& app = *rig.app;
+    app.setActiveTool(app.terrainTool.get());
+    for (int i = 0; i < 3; ++i) rig.frame();
+    ASSERT_TRUE(shown("###ToolPanel"));
+    const ImVec2 onPanel = windowRect("###ToolPanel").GetCenter();
+    const ImVec2 onScene(float(app.device->swapchainWidth()) * 0.45f, float(app.device->swapchainHeight()) * 0.6f);
+    ASSERT_FALSE(windowRect("###ToolPanel").Contains(onScene));
+
+    pushPointer(app, onScene.x, onScene.y, 0.0f, false);
+    rig.frame();
+    const float distance = app.orbitCamera.goalDistance;
+    pushPointer(app, onPanel.x, onPanel.y, -1.0f, false);
+    rig.frame();
+    EXPECT_EQ(app.orbitCamera.goalDistance, distance) << "the wheel over the panel zoomed the camera";
+
+    pushPointer(app, onScene.x, onScene.y, 1.0f, false);
+    rig.frame();
+    EXPECT_LT(app.orbitCamera.goalDistance, distance) << "the wheel over the scene did not zoom";
+
+    // A press on the panel is no brush stroke on the ground under it.
+    pushPointer(app, onPanel.x, onPanel.y, 0.0f, true);
+    rig.frame();
+    EXPECT_FALSE(app.undoHistory.stepOpen()) << "the click on the panel started a terrain stroke";
+    pushRelease(app, onPanel.x, onPanel.y);
+    rig.frame();
+    pushPointer(app, onScene.x, onScene.y, 0.0f, true);
+    rig.frame();
+    EXPECT_TRUE(app.undoHistory.stepOpen()) << "the click on the ground started no stroke";
+    pushRelease(app, onScene.x, onScene.y);
+    rig.frame();
+    EXPECT_EQ(app.device->stats().validationErrors, 0u);
+}
+
 TEST(FrontendGpu, MainMenuDarkensTheParkAndJugarStartsPlaying) {
     FrontRig rig(true);
     App& app = *rig.app;
@@ -382,6 +466,8 @@ namespace {
 struct Fit {
     float overflow = 0.0f;
     std::vector<std::string> cutTabs;
+    std::vector<std::string> spilledColumns;
+    std::vector<std::string> cutChoices;
 };
 
 Fit fitOf(const char* windowName) {
@@ -405,7 +491,38 @@ Fit fitOf(const char* windowName) {
             if (std::abs(w->ContentSize.x - reach) < 1.0f) fit.overflow = 0.0f;
         }
     }
+    // A table's texts stay in their columns: a note wrapped in the sliver
+    // beside a long name stands one letter to a line past the column's edge.
+    for (int i = 0; i < g.Tables.GetMapSize(); ++i) {
+        ImGuiTable* table = g.Tables.TryGetMapData(i);
+        if (!table || table->OuterWindow != w || table->LastFrameActive < g.FrameCount - 1) continue;
+        for (int n = 0; n < table->ColumnsCount; ++n) {
+            const ImGuiTableColumn& c = table->Columns[n];
+            if (c.IsEnabled && c.ContentMaxXUnfrozen > c.WorkMaxX + 1.0f)
+                fit.spilledColumns.push_back(ImGui::TableGetColumnName(table, n));
+        }
+    }
     return fit;
+}
+
+// The choices of a table's drop-down column whose names its lists cut: a
+// list shows its choice beside the arrow button, inside the frame padding.
+std::vector<std::string> cutChoices(const char* column, const std::vector<std::string>& choices) {
+    std::vector<std::string> cut;
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    for (int i = 0; i < g.Tables.GetMapSize(); ++i) {
+        ImGuiTable* table = g.Tables.TryGetMapData(i);
+        if (!table || table->LastFrameActive < g.FrameCount - 1) continue;
+        for (int n = 0; n < table->ColumnsCount; ++n) {
+            if (std::string(ImGui::TableGetColumnName(table, n)) != column) continue;
+            const float room = table->Columns[n].WorkMaxX - table->Columns[n].WorkMinX - ImGui::GetFrameHeight() -
+                               2.0f * style.FramePadding.x;
+            for (const std::string& choice : choices)
+                if (ImGui::CalcTextSize(choice.c_str()).x > room + 0.5f) cut.push_back(choice);
+        }
+    }
+    return cut;
 }
 
 } // namespace
@@ -422,6 +539,7 @@ TEST(FrontendGpu, EveryPanelFitsItsTextsAt1600x900) {
         const Fit fit = fitOf(window);
         EXPECT_LE(fit.overflow, 2.0f) << png; // headers reach into the padding by design
         for (const std::string& tab : fit.cutTabs) ADD_FAILURE() << png << ": pestaña recortada " << tab;
+        for (const std::string& column : fit.spilledColumns) ADD_FAILURE() << png << ": se sale de la columna " << column;
     };
 
     app.settingsOpen = 1;
@@ -461,6 +579,45 @@ TEST(FrontendGpu, EveryPanelFitsItsTextsAt1600x900) {
         const std::string png = "fit-park-" + std::to_string(t) + ".png";
         check("###ToolPanel", png.c_str());
     }
+
+    // The demo park fills the lists: the ride with the longest name broken
+    // down, four sectors with long names to choose for the cleaners.
+    app.buildDemoPark();
+    app.setActiveTool(app.parkTool.get());
+    size_t dragon = app.park.coasters.coasters.size();
+    for (size_t i = 0; i < app.park.coasters.coasters.size(); ++i)
+        if (app.park.coasters.coasters[i].exists && app.park.coasters.coasters[i].name == "El Dragón de Acero")
+            dragon = i;
+    ASSERT_LT(dragon, app.park.coasters.coasters.size());
+    management::RideUpkeep* upkeep = app.park.management.rideUpkeep(dragon, app.park.coasters.coasters.size());
+    ASSERT_NE(upkeep, nullptr);
+    upkeep->broken = 1;
+    ASSERT_EQ(app.park.management.sectors.size(), 4u);
+    std::vector<std::string> zones = {"Todo el parque"};
+    for (const auto& sector : app.park.management.sectors) zones.push_back(sector.name);
+    for (int t = 1; t < bar->Tabs.Size; ++t) {
+        ImGui::TabBarQueueFocus(bar, &bar->Tabs[t]);
+        const std::string png = "fit-demo-park-" + std::to_string(t) + ".png";
+        check("###ToolPanel", png.c_str());
+        for (const std::string& zone : cutChoices("Zona", zones)) ADD_FAILURE() << png << ": zona recortada " << zone;
+    }
+    ASSERT_TRUE(app.park.management.isRideBroken(dragon)) << "the breakdown must have been on screen";
+
+    // A failed save names its file: the notice keeps clear of the tool column
+    // and the panel, and stays long enough to be read.
+    const fs::path blocker = rig.home / "bloqueo";
+    std::ofstream(blocker) << "x";
+    app.currentParkPath = blocker / "Parque de atracciones de la familia con un nombre larguísimo.zlvr";
+    ASSERT_FALSE(app.savePark());
+    rig.capture("fit-save-error.png");
+    ASSERT_TRUE(shown("Aviso"));
+    const ImRect notice = windowRect("Aviso");
+    EXPECT_FALSE(notice.Overlaps(windowRect("###ToolPanel")));
+    EXPECT_FALSE(notice.Overlaps(windowRect("Herramientas")));
+    EXPECT_LE(fitOf("Aviso").overflow, 0.5f);
+    app.statusTime = app.clock - 6.0;
+    rig.frame();
+    EXPECT_TRUE(shown("Aviso")) << app.statusText;
     EXPECT_EQ(app.device->stats().validationErrors, 0u);
 }
 

@@ -26,6 +26,42 @@ TEST(TopBar, StatusNoticeShowsForFourSeconds) {
     EXPECT_FALSE(statusNoticeVisible("x", -100.0, 0.0));
 }
 
+// A failed save names its file: a long message stays long enough to be read.
+TEST(TopBar, LongStatusMessagesStayLonger) {
+    const std::string forty(40, 'a');
+    EXPECT_EQ(statusNoticeSeconds(forty), 4.0);
+    EXPECT_DOUBLE_EQ(statusNoticeSeconds(forty + std::string(60, 'a')), 10.0);
+    // Letters, not bytes: "ñ" is one letter in two bytes.
+    std::string spanish;
+    for (int i = 0; i < 40; ++i) spanish += "ñ";
+    EXPECT_EQ(statusNoticeSeconds(spanish), 4.0);
+    const std::string error = "Error al guardar: filesystem error: cannot create directories: Not a directory "
+                              "[/home/ana/.local/share/Zelvora/parques/bloqueo/Mi parque.zlvr]";
+    EXPECT_TRUE(statusNoticeVisible(error, 100.0, 100.0 + 9.0));
+}
+
+// The notice stays centred while it fits, and otherwise keeps inside the room
+// between the tool column and the tool panel, never under either.
+TEST(TopBar, NoticeKeepsOutOfTheColumnAndThePanel) {
+    struct Case {
+        const char* name;
+        float roomLeft, roomRight, textWidth;
+        float x, wrapWidth;
+    };
+    const Case cases[] = {
+        {"short, centred", 172.0f, 1116.0f, 200.0f, 692.0f, 200.0f},
+        {"too wide for the centre: slides left", 172.0f, 1116.0f, 800.0f, 300.0f, 800.0f},
+        {"wider than the room: wraps", 172.0f, 1116.0f, 1400.0f, 172.0f, 928.0f},
+        {"no panel: centred on the screen", 172.0f, 1592.0f, 1000.0f, 292.0f, 1000.0f},
+        {"no room at all: still a window", 600.0f, 500.0f, 300.0f, 600.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        const NoticeBox box = statusNoticeBox(1600.0f, c.roomLeft, c.roomRight, c.textWidth, 8.0f);
+        EXPECT_FLOAT_EQ(box.x, c.x) << c.name;
+        EXPECT_FLOAT_EQ(box.wrapWidth, c.wrapWidth) << c.name;
+    }
+}
+
 TEST(TopBar, ChipsCountLiveGuestsAndFormatMoneyAndClock) {
     guests::GuestPopulation population;
     EXPECT_EQ(countGuests(population).guests, 0u);

@@ -601,12 +601,15 @@ void ParkTool::drawStaffTab() {
     if (idleCount > 0)
         ImGui::TextColored(idleColour, "Sin nada que hacer: %zu (sobra personal o no llega a la basura)", idleCount);
 
-    // The zone list is as wide as its longest choice (up to half the panel):
-    // a share of the width by its header would cut the sector names.
+    // The table is drawn tight (cells and frames padded by 4 pixels across) so
+    // that four columns fit the panel. The zone list is as wide as its
+    // longest choice (up to half the panel): a share of the width by its
+    // header would cut the sector names.
+    const float tight = 4.0f;
     float zoneWidth = ImGui::CalcTextSize("Todo el parque").x;
     for (const management::Sector& sector : management.sectors)
         zoneWidth = std::max(zoneWidth, ImGui::CalcTextSize(sector.name.c_str()).x);
-    zoneWidth += ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().FramePadding.x;
+    zoneWidth += ImGui::GetFrameHeight() + 2.0f * tight;
     zoneWidth = std::min(zoneWidth, 0.5f * ImGui::GetContentRegionAvail().x);
     // Names are measured too: a fitted column would wrap them at its own
     // last width and never grow.
@@ -617,7 +620,11 @@ void ParkTool::drawStaffTab() {
         nameWidth = std::max(nameWidth, ImGui::CalcTextSize(name.c_str()).x);
     }
     const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp;
-    if (!ImGui::BeginTable("personal", 4, flags)) return;
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(tight, ImGui::GetStyle().CellPadding.y));
+    const bool table = ImGui::BeginTable("personal", 4, flags);
+    ImGui::PopStyleVar();
+    if (!table) return;
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(tight, ImGui::GetStyle().FramePadding.y));
     ImGui::TableSetupColumn("Empleado", ImGuiTableColumnFlags_WidthFixed, nameWidth);
     ImGui::TableSetupColumn("Haciendo", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableSetupColumn("Zona", ImGuiTableColumnFlags_WidthFixed, zoneWidth);
@@ -660,6 +667,7 @@ void ParkTool::drawStaffTab() {
         ImGui::PopID();
         if (fire) managementSystem.fireStaff(uint32_t(i));
     }
+    ImGui::PopStyleVar();
     ImGui::EndTable();
 }
 

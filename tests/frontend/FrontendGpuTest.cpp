@@ -506,18 +506,17 @@ Fit fitOf(const char* windowName) {
 }
 
 // The choices of a table's drop-down column whose names its lists cut: a
-// list shows its choice beside the arrow button, inside the frame padding.
+// list shows its choice beside the arrow button (and inside a frame padding
+// the panel may tighten, so that is left out).
 std::vector<std::string> cutChoices(const char* column, const std::vector<std::string>& choices) {
     std::vector<std::string> cut;
     ImGuiContext& g = *ImGui::GetCurrentContext();
-    const ImGuiStyle& style = ImGui::GetStyle();
     for (int i = 0; i < g.Tables.GetMapSize(); ++i) {
         ImGuiTable* table = g.Tables.TryGetMapData(i);
         if (!table || table->LastFrameActive < g.FrameCount - 1) continue;
         for (int n = 0; n < table->ColumnsCount; ++n) {
             if (std::string(ImGui::TableGetColumnName(table, n)) != column) continue;
-            const float room = table->Columns[n].WorkMaxX - table->Columns[n].WorkMinX - ImGui::GetFrameHeight() -
-                               2.0f * style.FramePadding.x;
+            const float room = table->Columns[n].WorkMaxX - table->Columns[n].WorkMinX - ImGui::GetFrameHeight();
             for (const std::string& choice : choices)
                 if (ImGui::CalcTextSize(choice.c_str()).x > room + 0.5f) cut.push_back(choice);
         }

@@ -35,6 +35,8 @@ void Train::reset(const TrackPath& path, uint32_t n, float startDistance) {
     odometer = 0.0f;
     dwellTimer = 0.0f;
     stallTimer = 0.0f;
+    headway = 0.0f;
+    headwayTimer = 0.0f;
     state = Loading;
     gapLimit = -1.0f;
     dispatchAllowed = 1;
@@ -58,6 +60,11 @@ void Train::reset(const TrackPath& path, uint32_t n, float startDistance) {
 }
 
 // [SECTION] One physics step
+
+namespace {
+// Every push of the track moves a working train a metre in well under this.
+constexpr float kNoHeadwaySeconds = 10.0f;
+} // namespace
 
 void Train::step(const TrackPath& path, float dt) {
     // A zero step would divide by zero in the felt forces.
@@ -142,7 +149,17 @@ void Train::step(const TrackPath& path, float dt) {
             stallTimer += dt;
         else
             stallTimer = 0.0f;
-        state = stallTimer > 6.0f ? Stalled : Running;
+        headway += speed * dt;
+        if (headway >= 1.0f || gapHeld) {
+            headway = 0.0f;
+            headwayTimer = 0.0f;
+        } else {
+            headwayTimer += dt;
+        }
+        state = stallTimer > 6.0f || headwayTimer > kNoHeadwaySeconds ? Stalled : Running;
+    } else {
+        headway = 0.0f;
+        headwayTimer = 0.0f;
     }
 
     const float middle = distance - float(cars / 2) * carSpacing;

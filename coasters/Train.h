@@ -72,6 +72,11 @@ struct Train : TrainPhysics {
     uint8_t state = Loading;
     float dwellTimer = 0.0f;
     float stallTimer = 0.0f;
+    // Ground gained since the train last got a metre further, and how long
+    // that has taken: a train pumped to and fro at the top of a lift that is
+    // too short never stands still, yet never gets round.
+    float headway = 0.0f;
+    float headwayTimer = 0.0f;
     float verticalG = 1.0f, lateralG = 0.0f, longitudinalG = 0.0f;
     LapStats current;
     LapStats lastLap;

@@ -183,6 +183,26 @@ TEST(Train, StandingStillOutsideZonesStallsUnlessHeld) {
     EXPECT_NEAR(free.lateralG, 0.0f, 1e-6f);
 }
 
+TEST(Train, ALiftThatEndsBeforeTheCrestStallsTheTrainThatRocksThere) {
+    // The chain stops where the climb levels out: the train is pushed up to
+    // the chain's end, rolls back onto it and is pushed up again, never still.
+    Coaster ride = rideOf({0, 1, 10, 10, 13, 1, 1, 1}, {2, 3});
+    const TrackPath path = buildTrackPath(ride);
+    Train t;
+    t.reset(path, 5, -1.0f);
+    float farthest = 0.0f;
+    bool rocked = false;
+    for (int i = 0; i < 60 * 90 && t.state != Stalled; ++i) {
+        t.step(path, 1.0f / 60.0f);
+        farthest = std::max(farthest, t.distance);
+        rocked = rocked || t.speed < -0.1f;
+    }
+    EXPECT_TRUE(rocked);
+    EXPECT_LT(farthest, path.length() - 10.0f) << "the train never got over the top";
+    EXPECT_EQ(t.state, Stalled);
+    EXPECT_EQ(t.current.laps, 0u);
+}
+
 TEST(Train, EmptyStepChangesNothing) {
     const TrackPath path = levelPath(100);
     Train t = runningTrain(path, 50, 5.0f);

@@ -486,7 +486,12 @@ void GuestSystem::updateLitter(uint32_t guest, float dt) {
         g.dirtCheckTimer = 2.0f + random01();
         const uint64_t n = management->litter.countInRadius(g.position, 7.0f);
         if (n >= 3) {
-            g.happiness = std::max(0.0f, g.happiness - 0.6f * float(std::min<uint64_t>(n, 10)));
+            // One hit per dirt thought: the guest minds the mess when it
+            // comes into view, not again every few seconds while it stays
+            // there, which drained a whole park's mood within minutes.
+            const bool alreadyThinking = g.thought == ThinkDirtyPark && g.thoughtTimer > 0.0f;
+            if (!alreadyThinking)
+                g.happiness = std::max(0.0f, g.happiness - 0.6f * float(std::min<uint64_t>(n, 10)));
             think(g, ThinkDirtyPark);
         }
     }

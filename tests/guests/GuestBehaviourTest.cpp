@@ -273,6 +273,57 @@ TEST(GuestLitter, WrappersAndSicknessEndOnTheGroundAndDirtUpsetsGuests) {
     EXPECT_GE(guest.dirtCheckTimer, 2.0f);
 }
 
+TEST(GuestLitter, StandingInALitterPileCostsOneHitPerDirtThought) {
+    Street park;
+    park.system->refreshWorldCache();
+    for (int k = 0; k < 10; ++k) park.management.litter.add({39.0f + 0.2f * float(k), 0, 51}, 0, 0, 0.0f);
+    const uint32_t g = park.guestAt(park.nodes[1]);
+    guests::Guest& guest = park.population.guests[g];
+    const float dt = 1.0f / 60.0f;
+    int hits = 0;
+    for (int i = 0; i < 60 * 60; ++i) {
+        const float before = guest.happiness;
+        guests::updateNeeds(guest, dt);
+        park.system->updateLitter(g, dt);
+        hits += guest.happiness < before - 1.0f ? 1 : 0;
+        EXPECT_TRUE(guest.happiness >= before - 6.0f - 1e-3f) << "one hit is 0.6 per item, ten items at most";
+    }
+    // The thought shows for 8 s and the next look comes 2 to 3 s later.
+    EXPECT_GE(hits, 5);
+    EXPECT_LE(hits, 7);
+    EXPECT_GT(guest.happiness, 20.0f) << "a minute in the mess must not send a guest home";
+    EXPECT_LT(guest.happiness, 80.0f - 25.0f) << "the mess still hurts";
+    EXPECT_EQ(guest.thought, guests::ThinkDirtyPark);
+}
+
+TEST(GuestLitter, ADirtyParkLosesGuestsFasterThanACleanOne) {
+    struct Result {
+        uint32_t rides, leftUnhappy;
+        float happiness;
+    };
+    auto simulate = [](bool dirty) {
+        GuestPark park;
+        const auto nodes = park.line({{20, 0, 50}, {40, 0, 50}, {60, 0, 50}, {80, 0, 50}});
+        park.population.defaultGateNode = int32_t(nodes[0]);
+        park.population.arrivalsPerMinute = 30.0f;
+        guests::RideRuntimeInfo info;
+        info.operating = 1;
+        info.trackLength = 45.0f;
+        info.dispatchInterval = 2.0f;
+        info.excitement = 5.0f;
+        park.addRide(coasters::WaterSlide, {80, 0, 56}, info);
+        if (dirty)
+            for (int k = 0; k < 12; ++k)
+                park.management.litter.add({36.0f + 0.7f * float(k), 0, 49.0f + float(k % 3)}, 0, 0, 0.0f);
+        park.run(600.0f);
+        return Result{park.system->ridesTaken, park.system->leftUnhappy, park.system->averageHappiness};
+    };
+    const Result clean = simulate(false), dirty = simulate(true);
+    EXPECT_LT(dirty.happiness, clean.happiness - 3.0f);
+    EXPECT_GT(dirty.leftUnhappy, clean.leftUnhappy);
+    EXPECT_GT(dirty.rides, clean.rides / 2) << "a dirty park still gets its guests riding";
+}
+
 TEST(GuestSimulation, SameSeedAndParkGiveTheSameGuests) {
     auto build = [](GuestPark& park) {
         const auto nodes = park.line({{20, 0, 50}, {40, 0, 50}, {60, 0, 50}, {60, 0, 70}, {80, 0, 50}});

@@ -31,6 +31,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace zlvr {
@@ -133,6 +134,9 @@ std::string App::buildDemoPark() {
     path(512, 648, 512, 560);
     path(512, 560, 512, 520);
     for (float x = 484.0f; x <= 540.0f; x += 7.0f) path(x, 496, x, 524);
+    // The toilets stand back from the avenue: a side path reaches their door.
+    pathTool->width = 4.0f;
+    path(512, 560, 481, 560);
     pathTool->width = 6.5f;
     path(512, 510, 596, 510);
     path(512, 510, 428, 510);
@@ -147,11 +151,16 @@ std::string App::buildDemoPark() {
     // 4. The gate at the end of the avenue.
     parkTool->addParkGate({512.0f, 0.0f, 648.0f}, guests::EntryAndExit);
 
-    // 5. The roller coaster.
-    const uint64_t coaster = coasterTool->createCoaster({560.0f, a + 0.5f, 488.0f}, kPi / 2.0f, coasters::RollerCoaster);
+    // 5. The roller coaster. Its station stands a metre up, clear of the
+    // ground. The chain runs on to the top of the climb, where the track
+    // levels out: a chain that stops on the slope leaves the train rolling
+    // back onto it for ever. The first drop ends well above the station, too
+    // high to carry the train round the looping, so a booster comes first.
+    const uint64_t coaster = coasterTool->createCoaster({560.0f, a + 1.0f, 488.0f}, kPi / 2.0f, coasters::RollerCoaster);
     if (coaster != game::kNoRide) {
-        for (uint8_t type : {1, 10, 10, 13, 7, 12, 13, 14, 7, 9, 13, 15, 7, 11, 13, 7, 1, 16})
-            coasterTool->addPieceAssisted(coaster, piece(type), type == 10);
+        const uint8_t pieces[] = {1, 10, 10, 13, 7, 12, 13, 17, 14, 7, 9, 13, 15, 7, 11, 13, 7, 1, 16};
+        for (size_t k = 0; k < std::size(pieces); ++k)
+            coasterTool->addPieceAssisted(coaster, piece(pieces[k]), k >= 1 && k <= 3);
         // The last piece may already have closed it; closing again is harmless.
         if (!park.coasters.coasters[coaster].closed) coasterTool->closeCircuit(coaster);
         coasters::Coaster& c = park.coasters.coasters[coaster];

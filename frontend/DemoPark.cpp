@@ -31,7 +31,6 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
-#include <iterator>
 #include <numbers>
 
 namespace zlvr {
@@ -80,6 +79,17 @@ buildings::PlacedObject object(uint16_t piece, uint8_t colour, float x, float y,
 coasters::PieceType piece(uint8_t type) { return coasters::PieceType(type); }
 
 } // namespace
+
+std::span<const DemoTrackPiece> demoCoasterPieces() {
+    // The chain runs on to the top of the climb, where the track levels out:
+    // a chain that stops on the slope leaves the train rolling back onto it
+    // for ever. The first drop ends well above the station, too high to carry
+    // the train round the looping, so a booster comes first.
+    static constexpr DemoTrackPiece pieces[] = {{1, 0},  {10, 1}, {10, 1}, {13, 1}, {7, 0},  {12, 0}, {13, 0},
+                                                {17, 0}, {14, 0}, {7, 0},  {9, 0},  {13, 0}, {15, 0}, {7, 0},
+                                                {11, 0}, {13, 0}, {7, 0},  {1, 0},  {16, 0}};
+    return pieces;
+}
 
 void assignCleanersToSectors(management::ManagementState& state) {
     size_t next = 0;
@@ -151,16 +161,11 @@ std::string App::buildDemoPark() {
     // 4. The gate at the end of the avenue.
     parkTool->addParkGate({512.0f, 0.0f, 648.0f}, guests::EntryAndExit);
 
-    // 5. The roller coaster. Its station stands a metre up, clear of the
-    // ground. The chain runs on to the top of the climb, where the track
-    // levels out: a chain that stops on the slope leaves the train rolling
-    // back onto it for ever. The first drop ends well above the station, too
-    // high to carry the train round the looping, so a booster comes first.
+    // 5. The roller coaster, its station a metre up, clear of the ground.
     const uint64_t coaster = coasterTool->createCoaster({560.0f, a + 1.0f, 488.0f}, kPi / 2.0f, coasters::RollerCoaster);
     if (coaster != game::kNoRide) {
-        const uint8_t pieces[] = {1, 10, 10, 13, 7, 12, 13, 17, 14, 7, 9, 13, 15, 7, 11, 13, 7, 1, 16};
-        for (size_t k = 0; k < std::size(pieces); ++k)
-            coasterTool->addPieceAssisted(coaster, piece(pieces[k]), k >= 1 && k <= 3);
+        for (const DemoTrackPiece& p : demoCoasterPieces())
+            coasterTool->addPieceAssisted(coaster, piece(p.type), p.chain != 0);
         // The last piece may already have closed it; closing again is harmless.
         if (!park.coasters.coasters[coaster].closed) coasterTool->closeCircuit(coaster);
         coasters::Coaster& c = park.coasters.coasters[coaster];

@@ -91,6 +91,11 @@ std::span<const DemoTrackPiece> demoCoasterPieces() {
     return pieces;
 }
 
+std::span<const uint8_t> demoSlidePieces() {
+    static constexpr uint8_t pieces[] = {11, 13, 11, 13};
+    return pieces;
+}
+
 void assignCleanersToSectors(management::ManagementState& state) {
     size_t next = 0;
     for (management::StaffMember& member : state.staff) {
@@ -187,10 +192,10 @@ std::string App::buildDemoPark() {
     flatRide(0, 548, 534);
 
     // 7. The water slide, 17 m up, left open.
-    const float slideY = std::round((h(452.0f, 478.0f) + 17.0f) * 4.0f) / 4.0f;
+    const float slideY = std::round((h(452.0f, 478.0f) + kDemoSlideHeight) * 4.0f) / 4.0f;
     const uint64_t slide = coasterTool->createCoaster({452.0f, slideY, 478.0f}, kPi, coasters::WaterSlide);
     if (slide != game::kNoRide) {
-        for (uint8_t type : {11, 13, 4, 12, 13, 7, 11, 13, 1}) coasterTool->addPieceAssisted(slide, piece(type), false);
+        for (uint8_t type : demoSlidePieces()) coasterTool->addPieceAssisted(slide, piece(type), false);
         park.coasters.coasters[slide].name = "Tobogán Cascada";
         park.coasters.markChanged(slide);
 

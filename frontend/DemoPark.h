@@ -21,4 +21,10 @@ struct DemoTrackPiece {
 };
 std::span<const DemoTrackPiece> demoCoasterPieces();
 
+// The water slide's track after its start, in building order, and how far
+// above the ground it starts: it comes down to just above the ground, where
+// its splash pool is.
+inline constexpr float kDemoSlideHeight = 17.0f;
+std::span<const uint8_t> demoSlidePieces();
+
 } // namespace zlvr

@@ -427,8 +427,8 @@ TEST(RideSystem, PickTrackPieceSkipsTheClosingSectionAndUnknownPieces) {
     EXPECT_FALSE(p.rides.pickTrackPiece(downFrom({10, 40, 0}), 3.0f));
 }
 
-// The demo park's slide: 17 m up, it drops further than its tower is high and
-// runs its last part below ground, under the paths and stalls beside it.
+// A slide 17 m up that drops further than its tower is high runs its last part
+// below ground, under whatever paths and stalls stand beside it.
 // Picking through the ground there would grab the slide far from where it is
 // seen.
 TEST(RideSystem, TrackBelowTheGroundIsNotPicked) {

@@ -13,6 +13,7 @@
 #include "app/ParksFolder.h"
 #include "buildings/PlacedObjectStore.h"
 #include "coasters/CoasterStore.h"
+#include "coasters/RideSystem.h"
 #include "coasters/TrackPath.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Window.h"
@@ -181,6 +182,18 @@ std::string App::buildDemoPark() {
         c.queue.mazeEnabled = 1;
         c.queue.capacity = 90;
         park.coasters.markChanged(coaster);
+
+        // The maze is laid out from the station's entrance once the ride is
+        // built. Its green arch faces the loop's north side: a path from there
+        // leads guests into the maze, or they would queue at the nearest path
+        // and never walk it.
+        rideSystem->tick(0.0f);
+        const coasters::CoasterRuntime* rt = rideSystem->runtime(coaster);
+        if (rt && rt->queue) {
+            const glm::vec3 arch = rt->queue->entrance;
+            pathTool->width = 4.0f;
+            path(arch.x, 452.0f, arch.x, arch.z);
+        }
     }
 
     // 6. Flat rides on the plaza's east side.

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "frontend/DemoPark.h"
 
 #include "engine/platform/Files.h"
 #include "engine/platform/Window.h"
@@ -15,6 +16,7 @@
 #include "guests/render/GuestRenderer.h"
 #include "vegetation/VegetationRenderer.h"
 #include "coasters/RideCamera.h"
+#include "coasters/RideSystem.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -695,5 +697,34 @@ TEST(FrontendGpu, AFallbackParkNeverReplacesASavedParkWithoutAsking) {
     EXPECT_EQ(app.statusText.rfind("Parque guardado", 0), 0u) << app.statusText;
     EXPECT_GT(fs::last_write_time(mine), anHourAgo + std::chrono::minutes(1));
     EXPECT_EQ(app.parkFileOrigin, mine);
+    EXPECT_EQ(app.device->stats().validationErrors, 0u);
+}
+
+// The demo park as the player gets it: the coaster's queue maze has a path to
+// its arch, and the slide never runs below the ground and ends just above it.
+TEST(FrontendGpu, DemoParkMazeArchHasAPathAndTheSlideStaysAboveTheGround) {
+    FrontRig rig(false);
+    App& app = *rig.app;
+    app.buildDemoPark();
+    for (int i = 0; i < 3; ++i) rig.frame();
+    const auto& rides = app.park.coasters.coasters;
+    size_t slides = 0;
+    for (uint64_t i = 0; i < rides.size(); ++i) {
+        if (!rides[i].exists) continue;
+        if (rides[i].queue.mazeEnabled) EXPECT_TRUE(app.coasterTool->rideAccessStatus(i).first) << rides[i].name;
+        if (rides[i].kind != coasters::WaterSlide) continue;
+        ++slides;
+        const coasters::CoasterRuntime* rt = app.rideSystem->runtime(i);
+        ASSERT_NE(rt, nullptr);
+        EXPECT_EQ(rt->belowTerrain, 0);
+        ASSERT_FALSE(rt->path.samples.empty());
+        const glm::vec3 end = rt->path.samples.back().position;
+        // The pool is dug under the slide's end: the level ground is the
+        // plaza's, under the tower.
+        const float above = end.y - (rides[i].station.y - kDemoSlideHeight);
+        EXPECT_GE(above, 0.0f);
+        EXPECT_LE(above, 1.25f);
+    }
+    EXPECT_EQ(slides, 1u);
     EXPECT_EQ(app.device->stats().validationErrors, 0u);
 }

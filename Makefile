@@ -6,16 +6,21 @@ ARGS    ?=
 HEADLESS := $(if $(DISPLAY)$(WAYLAND_DISPLAY),,SDL_VIDEO_DRIVER=offscreen)
 TEST_ENV := $(HEADLESS) SDL_AUDIO_DRIVER=dummy
 
+# Runs a phase and prints how long it took, also when it fails, so that a slow
+# phase shows in the log: "[ci] compilar Release: 1260 s".
+timed = start=$$(date +%s); rc=0; $(2) || rc=$$?; \
+	echo "[ci] $(1): $$(( $$(date +%s) - start )) s"; exit $$rc
+
 .PHONY: deps configure build run test test-unit test-asan fuzz clean
 
 deps:
-	@bash scripts/install-deps.sh
+	@$(call timed,preparar dependencias,bash scripts/install-deps.sh)
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@$(call timed,compilar Release,cmake --build $(BUILD) -j $(JOBS))
 
 run: build
 	@if [ -z "$(DISPLAY)$(WAYLAND_DISPLAY)$(SDL_VIDEO_DRIVER)" ]; then \
@@ -27,14 +32,15 @@ run: build
 	./$(BUILD)/bin/zelvora $(ARGS)
 
 test: build
-	cd $(BUILD) && env $(TEST_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600
+	@$(call timed,pruebas Release,cd $(BUILD) && env $(TEST_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600)
 	@$(MAKE) --no-print-directory test-asan
 
 # Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
 	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZLVR_SANITIZE=ON -DZLVR_UNIT_ONLY=ON >/dev/null
-	@cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && env $(TEST_ENV) ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L unit --timeout 600
+	@$(call timed,compilar sanitizadores,cmake --build $(ASAN) -j $(JOBS))
+	@$(call timed,pruebas sanitizadores,cd $(ASAN) && env $(TEST_ENV) ASAN_OPTIONS=detect_leaks=0 \
+	  ctest --output-on-failure -j $(JOBS) -L unit --timeout 600)
 
 test-unit: build
 	cd $(BUILD) && env $(TEST_ENV) ctest --output-on-failure -j $(JOBS) -L unit

@@ -32,19 +32,64 @@ packages=(
   libudev-dev libdrm-dev libgbm-dev
 )
 
-sources_stamp="$stamps/apt-sources-v1"
+# The archive this machine already uses for Debian 12's main component: the
+# first enabled "deb" entry for bookworm/main, from its deb822 .sources files or
+# its one-line .list entries.
+own_sources=/etc/apt/sources.list.d/zelvora.sources
+debian_archive() {
+  local f uri
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$own_sources" ] || continue
+    uri=$(awk '
+      function has(list, word) { return (" " list " ") ~ (" " word " ") }
+      function stanza() {
+        if (has(types, "deb") && has(suites, "bookworm") && has(comps, "main") && enabled != "no" && uris != "") {
+          split(uris, u, " "); print u[1]; found = 1; exit
+        }
+        types = suites = comps = uris = enabled = ""
+      }
+      /^[ \t]*#/ { next }
+      /^[ \t]*$/ { stanza(); next }
+      /^[A-Za-z-]+:/ {
+        key = tolower(substr($0, 1, index($0, ":") - 1)); value = substr($0, index($0, ":") + 1)
+        gsub(/^[ \t]+|[ \t]+$/, "", value); gsub(/[ \t]+/, " ", value)
+        if (key == "types") types = value; else if (key == "uris") uris = value
+        else if (key == "suites") suites = value; else if (key == "components") comps = value
+        else if (key == "enabled") enabled = tolower(value)
+      }
+      END { if (!found) stanza() }' "$f")
+    if [ -n "$uri" ]; then echo "$uri"; return; fi
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    uri=$(awk '$1 == "deb" {
+        i = 2
+        if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+        if ($(i + 1) != "bookworm") next
+        for (j = i + 2; j <= NF; j++) if ($j == "main") { print $i; exit }
+      }' "$f")
+    if [ -n "$uri" ]; then echo "$uri"; return; fi
+  done
+}
+
+sources_stamp="$stamps/apt-sources-v2"
 if [ ! -f "$sources_stamp" ]; then
+  archive=$(debian_archive)
+  if [ -z "$archive" ]; then
+    echo "install-deps: las fuentes de apt no tienen el archivo principal de Debian 12 (bookworm main)" >&2
+    exit 1
+  fi
   # Backports as a binary suite (only packages asked for with -t come from it);
   # trixie and sid only as source suites, so nothing gets upgraded to them.
-  $SUDO tee /etc/apt/sources.list.d/zelvora.sources >/dev/null <<'SRC'
+  $SUDO tee "$own_sources" >/dev/null <<SRC
 Types: deb
-URIs: http://deb.debian.org/debian
+URIs: $archive
 Suites: bookworm-backports
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 
 Types: deb-src
-URIs: http://deb.debian.org/debian
+URIs: $archive
 Suites: trixie sid
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
@@ -84,11 +129,16 @@ fetch_source() {
 sdl_stamp="$stamps/sdl3-$SDL3_VERSION"
 if [ ! -f "$sdl_stamp" ]; then
   sdl_src=$(fetch_source libsdl3 "$SDL3_VERSION")
+  # The game draws with its own Vulkan renderer and opens no camera or file
+  # dialog: SDL's 2D renderers, GPU API, camera and dialogs are left out (their
+  # functions stay in the library and report that they are unavailable).
   cmake -S "$sdl_src" -B "$srcdir/libsdl3/build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF \
-    -DSDL_INSTALL_TESTS=OFF -DCMAKE_INSTALL_RPATH="$prefix/lib" >/dev/null
-  cmake --build "$srcdir/libsdl3/build" >/dev/null
+    -DSDL_INSTALL_TESTS=OFF -DSDL_TEST_LIBRARY=OFF \
+    -DSDL_RENDER=OFF -DSDL_GPU=OFF -DSDL_CAMERA=OFF -DSDL_DIALOG=OFF \
+    -DCMAKE_INSTALL_RPATH="$prefix/lib" >/dev/null
+  cmake --build "$srcdir/libsdl3/build" --parallel "$(nproc)" >/dev/null
   cmake --install "$srcdir/libsdl3/build" >/dev/null
   touch "$sdl_stamp"
 fi

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -300,7 +301,10 @@ TEST(ParkToolTest, OpinionRowsSortNeedsAndKeepOnlyRecentThoughts) {
 }
 
 // Clicks down the first column of the named tab, just under the tab bar,
-// until `done` holds; false when nothing in reach made it hold.
+// until `done` holds; false when nothing in reach made it hold. A widget is
+// pressed once per sweep: pressing a hire button at every point it covers
+// would hire hundreds and make each frame draw hundreds of rows. Points over
+// no widget are still clicked, which is how an open popup gets closed.
 bool clickDownUntil(test::ImGuiFrame& ui, ParkTool& tool, const char* tab, const std::function<bool()>& done,
                     bool acrossRows = false) {
     // The tab bar exists only after a first frame.
@@ -315,10 +319,12 @@ bool clickDownUntil(test::ImGuiFrame& ui, ParkTool& tool, const char* tab, const
         if (ImGuiTabBar* b = g.TabBars.TryGetMapData(i)) bar = b->BarRect;
     ImGuiIO& io = ImGui::GetIO();
     const float xEnd = acrossRows ? bar.Max.x : bar.Min.x + 21.0f;
+    std::set<ImGuiID> pressed;
     for (float y = bar.Max.y + 3.0f; y < bar.Max.y + 400.0f; y += 3.0f) {
         for (float x = bar.Min.x + 20.0f; x < xEnd; x += 10.0f) {
             io.AddMousePosEvent(x, y);
             ui.frame([&] { tool.drawUi(); });
+            if (g.HoveredId != 0 && !pressed.insert(g.HoveredId).second) continue;
             io.AddMouseButtonEvent(0, true);
             ui.frame([&] { tool.drawUi(); });
             io.AddMouseButtonEvent(0, false);

@@ -13,11 +13,11 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-struct Rig {
+struct WalkControllerRig {
     WalkController walker;
     InputState in;
 
-    explicit Rig(float yaw = 0.0f, glm::vec3 at = {100.0f, 0.0f, 100.0f}) { walker.start(at, yaw); }
+    explicit WalkControllerRig(float yaw = 0.0f, glm::vec3 at = {100.0f, 0.0f, 100.0f}) { walker.start(at, yaw); }
 
     void hold(char key) { in.keys[keys::letter(key)] = 1; }
     void frame(float dt, const WalkController::HeightQuery& h = {}, const WalkController::FreeTest& f = {},
@@ -30,7 +30,7 @@ struct Rig {
 
 TEST(WalkController, StartPutsTheCameraBehindTheFigure) {
     for (float yaw : {0.0f, 0.7f, -2.0f, 3.0f}) {
-        Rig r(yaw);
+        WalkControllerRig r(yaw);
         const glm::vec2 facing{std::sin(yaw), std::cos(yaw)};
         EXPECT_NEAR(glm::dot(r.walker.cameraForward(), facing), 1.0f, 1e-5f) << yaw;
         // The eye stands behind the figure, looking at its head.
@@ -54,7 +54,7 @@ TEST(WalkController, KeysMoveRelativeToTheCamera) {
         {0.0f, "WS", {0, 0}},         // opposite keys cancel
     };
     for (const Case& c : cases) {
-        Rig r(c.yaw);
+        WalkControllerRig r(c.yaw);
         for (const char* k = c.keys; *k; ++k) r.hold(*k);
         const glm::vec3 before = r.walker.feet;
         r.frame(0.1f);
@@ -66,7 +66,7 @@ TEST(WalkController, KeysMoveRelativeToTheCamera) {
 }
 
 TEST(WalkController, ShiftRunsAndLongFramesAreCapped) {
-    Rig r;
+    WalkControllerRig r;
     r.hold('W');
     r.in.keys[keys::RShift] = 1;
     r.frame(0.5f);  // capped at 0.1 s
@@ -89,7 +89,7 @@ TEST(WalkController, ShiftRunsAndLongFramesAreCapped) {
 }
 
 TEST(WalkController, BodyTurnsTheShortWayTowardTheStep) {
-    Rig r(0.0f);
+    WalkControllerRig r(0.0f);
     r.hold('D');  // the step points along -x: yaw -pi/2
     r.frame(0.05f);
     EXPECT_NEAR(r.walker.bodyYaw, -kPi / 4, 1e-4f) << "half the way at 10 x 0.05";
@@ -97,7 +97,7 @@ TEST(WalkController, BodyTurnsTheShortWayTowardTheStep) {
     EXPECT_NEAR(r.walker.bodyYaw, -kPi / 2, 1e-4f);
 
     // From 3.0 toward -3.0 the short way crosses pi instead of sweeping back.
-    Rig w(3.0f);
+    WalkControllerRig w(3.0f);
     w.walker.cameraYaw = std::atan2(std::sin(-3.0f), -std::cos(-3.0f));  // camera looks along yaw -3
     w.hold('W');
     w.frame(0.05f);
@@ -106,7 +106,7 @@ TEST(WalkController, BodyTurnsTheShortWayTowardTheStep) {
 }
 
 TEST(WalkController, MouseTurnsAndWheelZoomsWithinLimits) {
-    Rig r;
+    WalkControllerRig r;
     r.in.mouseButtons[2] = 1;
     r.in.mouseDelta = {100.0f, 1000.0f};
     const float yaw = r.walker.cameraYaw;
@@ -144,14 +144,14 @@ TEST(WalkController, SlidesAlongWallsAndStopsInCorners) {
     auto wallX = [](float x, float) { return x < 101.0f; };
     auto corner = [](float x, float z) { return x < 101.0f && z < 101.0f; };
 
-    Rig r(kPi / 4, {100.95f, 0.0f, 100.0f});  // heading diagonally into the x wall
+    WalkControllerRig r(kPi / 4, {100.95f, 0.0f, 100.0f});  // heading diagonally into the x wall
     r.hold('W');
     r.frame(0.1f, {}, wallX);
     EXPECT_EQ(r.walker.feet.x, 100.95f);
     EXPECT_GT(r.walker.feet.z, 100.1f) << "only the free axis moves";
     EXPECT_EQ(r.walker.moving, 1);
 
-    Rig c(kPi / 4, {100.95f, 0.0f, 100.95f});  // the camera looks straight into the corner
+    WalkControllerRig c(kPi / 4, {100.95f, 0.0f, 100.95f});  // the camera looks straight into the corner
     c.hold('W');
     c.walker.bodyYaw = 0.0f;
     c.frame(0.1f, {}, corner);
@@ -161,21 +161,21 @@ TEST(WalkController, SlidesAlongWallsAndStopsInCorners) {
 
     // Standing inside blocked ground (a building placed on the walker) the
     // walker walks out freely.
-    Rig in(0.0f, {102.0f, 0.0f, 100.0f});
+    WalkControllerRig in(0.0f, {102.0f, 0.0f, 100.0f});
     in.hold('W');
     in.frame(0.1f, {}, wallX);
     EXPECT_NEAR(in.walker.feet.z, 100.19f, 1e-4f);
 }
 
 TEST(WalkController, StaysInsideThePark) {
-    Rig r(kPi, {1.05f, 0.0f, 1.05f});  // facing -z, right is +x
+    WalkControllerRig r(kPi, {1.05f, 0.0f, 1.05f});  // facing -z, right is +x
     r.hold('W');
     r.hold('A');
     r.frame(0.1f);
     EXPECT_EQ(r.walker.feet.x, 1.0f);
     EXPECT_EQ(r.walker.feet.z, 1.0f);
 
-    Rig far(0.0f, {1022.95f, 0.0f, 1022.95f});
+    WalkControllerRig far(0.0f, {1022.95f, 0.0f, 1022.95f});
     far.hold('W');
     far.frame(0.1f);
     EXPECT_EQ(far.walker.feet.z, 1023.0f);
@@ -184,7 +184,7 @@ TEST(WalkController, StaysInsideThePark) {
 TEST(WalkController, ClimbsAtOnceAndDescendsSmoothly) {
     float ground = 0.5f;
     auto height = [&](float, float) { return ground; };
-    Rig r;
+    WalkControllerRig r;
     r.frame(0.05f, height);
     EXPECT_EQ(r.walker.feet.y, 0.5f) << "stepping up is immediate";
 

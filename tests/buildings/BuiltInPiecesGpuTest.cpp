@@ -24,8 +24,8 @@
 namespace zlvr::buildings {
 namespace {
 
-constexpr uint32_t kWidth = 960;
-constexpr uint32_t kHeight = 540;
+constexpr uint32_t kWidthBuiltInPiecesGpu = 960;
+constexpr uint32_t kHeightBuiltInPiecesGpu = 540;
 constexpr float kSpacingX = 6.0f;
 constexpr float kSpacingZ = 9.0f;
 
@@ -47,7 +47,7 @@ TEST(BuiltInPiecesGpu, AllPiecesDrawWithoutValidationErrors) {
     setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
     test::LogCapture log;
     auto window = std::make_unique<Window>(
-        WindowDesc{.title = "Prueba piezas", .width = int32_t(kWidth), .height = int32_t(kHeight)});
+        WindowDesc{.title = "Prueba piezas", .width = int32_t(kWidthBuiltInPiecesGpu), .height = int32_t(kHeightBuiltInPiecesGpu)});
     const uint32_t errorsBefore = rhi::vulkan::validationErrorCount.load();
     auto device =
         rhi::createDevice(rhi::DeviceDesc{.backend = rhi::Backend::Vulkan, .validation = 1, .vsync = 0}, *window);
@@ -125,7 +125,7 @@ TEST(BuiltInPiecesGpu, AllPiecesDrawWithoutValidationErrors) {
     // The keep's stone body stands where it was placed: stone grey, not grass.
     const glm::vec4 c = renderer->frameConstants.viewProj * glm::vec4(slotOf(38) + glm::vec3(0.0f, 4.0f, 1.7f), 1.0f);
     const glm::vec2 ndc = glm::vec2(c) / c.w;
-    const glm::ivec2 keep{int((ndc.x * 0.5f + 0.5f) * float(kWidth)), int((0.5f - ndc.y * 0.5f) * float(kHeight))};
+    const glm::ivec2 keep{int((ndc.x * 0.5f + 0.5f) * float(kWidthBuiltInPiecesGpu)), int((0.5f - ndc.y * 0.5f) * float(kHeightBuiltInPiecesGpu))};
     const glm::vec3 stone = image->at(keep);
     EXPECT_GT(stone.b, 0.6f * stone.g) << stone.r << " " << stone.g << " " << stone.b;
 

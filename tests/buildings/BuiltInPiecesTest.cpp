@@ -113,7 +113,7 @@ Key weldKey(vec3 p) { return {std::llround(p.x * 1e4), std::llround(p.y * 1e4), 
 // edges the other way (pieces are made of touching and overlapping solids,
 // so an edge may be shared by more than two faces), and the enclosed volume
 // is not negative.
-testing::AssertionResult isClosedSolidUnion(const render::MeshData& mesh) {
+::testing::AssertionResult isClosedSolidUnion(const render::MeshData& mesh) {
     std::map<Key, int> ids;
     std::vector<int> welded(mesh.vertices.size());
     for (size_t i = 0; i < mesh.vertices.size(); ++i)
@@ -135,11 +135,11 @@ testing::AssertionResult isClosedSolidUnion(const render::MeshData& mesh) {
         const auto back = edges.find({edge.second, edge.first});
         const int backCount = back == edges.end() ? 0 : back->second;
         if (backCount != count)
-            return testing::AssertionFailure() << "edge " << edge.first << "->" << edge.second << " used " << count
+            return ::testing::AssertionFailure() << "edge " << edge.first << "->" << edge.second << " used " << count
                                                << " times, the other way " << backCount << " times";
     }
-    if (volume < -1e-9) return testing::AssertionFailure() << "signed volume " << volume;
-    return testing::AssertionSuccess();
+    if (volume < -1e-9) return ::testing::AssertionFailure() << "signed volume " << volume;
+    return ::testing::AssertionSuccess();
 }
 
 // Single-sided sheets: the gable roof, the stall signs, the curved panes.
@@ -152,7 +152,7 @@ bool isOpenPart(PieceId id, uint8_t material) {
 TEST(BuiltInPieces, EveryPieceMatchesItsCatalogRow) {
     ASSERT_EQ(catalogRows().size(), size_t(kBuiltInPieceCount));
     for (const PieceRow& row : catalogRows()) {
-        SCOPED_TRACE(testing::Message() << "pieza " << row.id << " " << row.name);
+        SCOPED_TRACE(::testing::Message() << "pieza " << row.id << " " << row.name);
         const PieceInfo& piece = allPieces()[row.id];
         EXPECT_EQ(piece.id, row.id);
         EXPECT_EQ(piece.name, row.name);
@@ -186,13 +186,13 @@ TEST(BuiltInPieces, EveryPieceMatchesItsCatalogRow) {
 
 TEST(BuiltInPieces, EveryPieceIsSoundGeometryStandingOnTheGround) {
     for (const PieceInfo& piece : allPieces()) {
-        SCOPED_TRACE(testing::Message() << "pieza " << piece.id << " " << piece.name);
+        SCOPED_TRACE(::testing::Message() << "pieza " << piece.id << " " << piece.name);
         // Only the gable roof's eaves and the cart wheel's lowest rim corners
         // reach below the ground.
         const float lowest = piece.id == 5 ? -0.435f : piece.id == 35 ? -0.0265f : 0.0f;
         EXPECT_NEAR(piece.boundsMin.y, lowest, 1e-4f);
         for (const PiecePart& part : piece.parts) {
-            SCOPED_TRACE(testing::Message() << "material " << int(part.material));
+            SCOPED_TRACE(::testing::Message() << "material " << int(part.material));
             const render::MeshData& mesh = part.mesh;
             ASSERT_EQ(mesh.indices.size() % 3, 0u);
             for (uint32_t i : mesh.indices) ASSERT_LT(i, mesh.vertices.size());

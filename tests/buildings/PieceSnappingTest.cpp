@@ -31,7 +31,7 @@ PieceCatalog catalog() {
     return c;
 }
 
-PlacedObject at(PieceId piece, glm::vec3 p, float yaw = 0.0f) {
+PlacedObject atInPieceSnapping(PieceId piece, glm::vec3 p, float yaw = 0.0f) {
     PlacedObject o;
     o.piece = piece;
     o.x = p.x;
@@ -59,7 +59,7 @@ TEST(PieceSnapping, QuarterTurnsWithinOneDegree) {
 TEST(PieceSnapping, WallsJoinEndToEndOrIntoACorner) {
     const PieceCatalog c = catalog();
     PlacedObjectStore store;
-    store.add(at(kWall, {0, 1, 0}));
+    store.add(atInPieceSnapping(kWall, {0, 1, 0}));
 
     auto snap = snapToWall(store, c, kWall, 0.0f, {3, 0, 0.05f});
     ASSERT_TRUE(snap);
@@ -75,7 +75,7 @@ TEST(PieceSnapping, WallsJoinEndToEndOrIntoACorner) {
 
     // The same join for a wall turned and moved in the world.
     PlacedObjectStore turned;
-    turned.add(at(kWall, {10, 1, 5}, 90.0f * kDeg));
+    turned.add(atInPieceSnapping(kWall, {10, 1, 5}, 90.0f * kDeg));
     snap = snapToWall(turned, c, kWall, 90.0f * kDeg, {10.05f, 0, 2});
     ASSERT_TRUE(snap);
     expectNear(snap->position, {10, 1, 1});
@@ -90,7 +90,7 @@ TEST(PieceSnapping, OnlyWallLikePiecesAtQuarterTurnsWithinReachSnap) {
     const PieceCatalog c = catalog();
     PlacedObjectStore store;
     EXPECT_FALSE(snapToWall(store, c, kWall, 0.0f, {0, 0, 0})); // empty store
-    store.add(at(kWall, {0, 0, 0}));
+    store.add(atInPieceSnapping(kWall, {0, 0, 0}));
     EXPECT_FALSE(snapToWall(store, c, kWall, 45.0f * kDeg, {3, 0, 0}));
     EXPECT_FALSE(snapToWall(store, c, kBench, 0.0f, {3, 0, 0}));
     EXPECT_FALSE(snapToWall(store, c, 500, 0.0f, {3, 0, 0}));
@@ -98,7 +98,7 @@ TEST(PieceSnapping, OnlyWallLikePiecesAtQuarterTurnsWithinReachSnap) {
     EXPECT_TRUE(snapToWall(store, c, kWall, 0.0f, {4.7f, 0, 0}));
 
     PlacedObjectStore benches;
-    benches.add(at(kBench, {0, 0, 0}));
+    benches.add(atInPieceSnapping(kBench, {0, 0, 0}));
     EXPECT_FALSE(snapToWall(benches, c, kWall, 0.0f, {1.5f, 0, 0}));
     store.removeAt(0);
     EXPECT_FALSE(snapToWall(store, c, kWall, 0.0f, {3, 0, 0}));
@@ -107,9 +107,9 @@ TEST(PieceSnapping, OnlyWallLikePiecesAtQuarterTurnsWithinReachSnap) {
 TEST(PieceSnapping, NearestTargetWinsAndTheFirstOfEquals) {
     const PieceCatalog c = catalog();
     PlacedObjectStore store;
-    store.add(at(kWall, {0, 0, 0}));
-    store.add(at(kWall, {0, 0, 2}));
-    store.add(at(kWall, {0, 0, 1.2f}));
+    store.add(atInPieceSnapping(kWall, {0, 0, 0}));
+    store.add(atInPieceSnapping(kWall, {0, 0, 2}));
+    store.add(atInPieceSnapping(kWall, {0, 0, 1.2f}));
     auto snap = snapToWall(store, c, kWall, 0.0f, {0, 0, 0.6f}); // as near to wall 0 as to wall 2
     ASSERT_TRUE(snap);
     EXPECT_EQ(snap->target, 0u);
@@ -122,9 +122,9 @@ TEST(PieceSnapping, FloorsAndStairsTakeTheirJoinHeight) {
     const PieceCatalog c = catalog();
     const float y = 5.0f;
     PlacedObjectStore floor;
-    floor.add(at(kFloorPiece, {0, y, 0}));
+    floor.add(atInPieceSnapping(kFloorPiece, {0, y, 0}));
     PlacedObjectStore stairs;
-    stairs.add(at(kStairsPiece, {0, y, 0}));
+    stairs.add(atInPieceSnapping(kStairsPiece, {0, y, 0}));
     struct Case {
         const char* what;
         const PlacedObjectStore* store;
@@ -155,10 +155,10 @@ TEST(PieceSnapping, StructureTopUnderTheRoof) {
     const PieceCatalog c = catalog();
     PlacedObjectStore store;
     EXPECT_FALSE(structureTopAt(store, c, {0, 0}, 1.0f));
-    store.add(at(kWall, {0, 1, 0}));            // top at 4
-    store.add(at(kTower, {1, 0, 0}));           // top at 9.2, overlapping
-    store.add(at(kFlatRoof, {0, 20, 0}));       // roofs do not count
-    store.add(at(kBench, {0, 30, 0}));          // nor decoration
+    store.add(atInPieceSnapping(kWall, {0, 1, 0}));            // top at 4
+    store.add(atInPieceSnapping(kTower, {1, 0, 0}));           // top at 9.2, overlapping
+    store.add(atInPieceSnapping(kFlatRoof, {0, 20, 0}));       // roofs do not count
+    store.add(atInPieceSnapping(kBench, {0, 30, 0}));          // nor decoration
     auto top = structureTopAt(store, c, {0, 0}, 0.5f);
     ASSERT_TRUE(top);
     EXPECT_FLOAT_EQ(*top, 9.2f);
@@ -180,7 +180,7 @@ TEST(PieceSnapping, BuiltInWallsFloorsAndStairsJoin) {
     PieceCatalog c;
     for (PieceId id = 0; id < kBuiltInPieceCount; ++id) c.pieces.push_back(buildPiece(id));
     PlacedObjectStore walls;
-    walls.add(at(kWall, {0, 0, 0}));
+    walls.add(atInPieceSnapping(kWall, {0, 0, 0}));
     auto snap = snapToWall(walls, c, kWall, 0.0f, {3, 0, 0.05f});
     ASSERT_TRUE(snap);
     expectNear(snap->position, {4, 0, 0});
@@ -189,7 +189,7 @@ TEST(PieceSnapping, BuiltInWallsFloorsAndStairsJoin) {
     expectNear(snap->position, {2, 0, 2});
 
     PlacedObjectStore floor;
-    floor.add(at(kFloorPiece, {0, 5, 0}));
+    floor.add(atInPieceSnapping(kFloorPiece, {0, 5, 0}));
     snap = snapToWall(floor, c, kStairsPiece, 0.0f, {0, 0, -4});
     ASSERT_TRUE(snap);
     EXPECT_NEAR(snap->position.y, 5.0f - 2.8f, 1e-4f);

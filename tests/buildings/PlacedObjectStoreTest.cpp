@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kHalfPi = std::numbers::pi_v<float> / 2.0f;
 
-PlacedObject at(PieceId piece, glm::vec3 p, float yaw = 0.0f) {
+PlacedObject atInPlacedObjectStore(PieceId piece, glm::vec3 p, float yaw = 0.0f) {
     PlacedObject o;
     o.piece = piece;
     o.x = p.x;
@@ -23,7 +23,7 @@ PlacedObject at(PieceId piece, glm::vec3 p, float yaw = 0.0f) {
     return o;
 }
 
-void expectNear(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
+void expectNearInPlacedObjectStore(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
@@ -32,17 +32,17 @@ void expectNear(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
 // [SECTION] Transform
 
 TEST(PlacedObject, TransformTurnsAboutZThenXThenYThenMoves) {
-    PlacedObject o = at(0, {5, 1, -2}, kHalfPi);
+    PlacedObject o = atInPlacedObjectStore(0, {5, 1, -2}, kHalfPi);
     EXPECT_FALSE(o.isTilted());
     // Yaw alone: local +x ends up along world -z.
-    expectNear(glm::vec3(o.modelMatrix() * glm::vec4(1, 0, 0, 1)), {5, 1, -3});
+    expectNearInPlacedObjectStore(glm::vec3(o.modelMatrix() * glm::vec4(1, 0, 0, 1)), {5, 1, -3});
 
     o.yaw = 0.0f;
     o.tiltX = kHalfPi;
     o.tiltZ = kHalfPi;
     EXPECT_TRUE(o.isTilted());
     // Z first: +x -> +y; then X: +y -> +z.
-    expectNear(glm::vec3(o.modelMatrix() * glm::vec4(1, 0, 0, 0)), {0, 0, 1});
+    expectNearInPlacedObjectStore(glm::vec3(o.modelMatrix() * glm::vec4(1, 0, 0, 0)), {0, 0, 1});
 
     o.tiltX = -0.0f;
     o.tiltZ = 0.0f;
@@ -50,11 +50,11 @@ TEST(PlacedObject, TransformTurnsAboutZThenXThenYThenMoves) {
 }
 
 TEST(PlacedObject, WorldBoundsFollowTheTurn) {
-    const PlacedObject o = at(0, {10, 2, 20}, kHalfPi);
+    const PlacedObject o = atInPlacedObjectStore(0, {10, 2, 20}, kHalfPi);
     glm::vec3 lo, hi;
     o.worldBounds({-2, 0, -0.5f}, {2, 1, 0.5f}, lo, hi);
-    expectNear(lo, {9.5f, 2, 18});
-    expectNear(hi, {10.5f, 3, 22});
+    expectNearInPlacedObjectStore(lo, {9.5f, 2, 18});
+    expectNearInPlacedObjectStore(hi, {10.5f, 3, 22});
 }
 
 // [SECTION] Edits
@@ -62,11 +62,11 @@ TEST(PlacedObject, WorldBoundsFollowTheTurn) {
 TEST(PlacedObjectStore, EditsKeepIndicesLiveCountAndRevision) {
     PlacedObjectStore store;
     EXPECT_EQ(store.revision, 1u);
-    PlacedObject dead = at(1, {0, 0, 0});
+    PlacedObject dead = atInPlacedObjectStore(1, {0, 0, 0});
     dead.alive = 0;
     EXPECT_EQ(store.add(dead), 0u); // added objects are always alive
-    EXPECT_EQ(store.add(at(2, {1, 0, 0})), 1u);
-    EXPECT_EQ(store.add(at(3, {2, 0, 0})), 2u);
+    EXPECT_EQ(store.add(atInPlacedObjectStore(2, {1, 0, 0})), 1u);
+    EXPECT_EQ(store.add(atInPlacedObjectStore(3, {2, 0, 0})), 2u);
     EXPECT_EQ(store.liveCount, 3u);
     EXPECT_EQ(store.revision, 4u);
     EXPECT_EQ(store.objects[0].alive, 1);
@@ -79,7 +79,7 @@ TEST(PlacedObjectStore, EditsKeepIndicesLiveCountAndRevision) {
     EXPECT_EQ(store.revision, 5u);
     EXPECT_EQ(store.objects.size(), 3u);
 
-    store.restoreAt(5, at(7, {4, 0, 0}));
+    store.restoreAt(5, atInPlacedObjectStore(7, {4, 0, 0}));
     ASSERT_EQ(store.objects.size(), 6u);
     EXPECT_EQ(store.objects[3].alive, 0);
     EXPECT_EQ(store.objects[4].alive, 0);
@@ -88,19 +88,19 @@ TEST(PlacedObjectStore, EditsKeepIndicesLiveCountAndRevision) {
     EXPECT_EQ(store.liveCount, 3u);
     EXPECT_EQ(store.revision, 6u);
 
-    store.restoreAt(0, at(8, {0, 0, 0})); // over an alive object: no extra live one
+    store.restoreAt(0, atInPlacedObjectStore(8, {0, 0, 0})); // over an alive object: no extra live one
     EXPECT_EQ(store.liveCount, 3u);
     EXPECT_EQ(store.objects[0].piece, 8);
-    store.restoreAt(1, at(9, {0, 0, 0}));
+    store.restoreAt(1, atInPlacedObjectStore(9, {0, 0, 0}));
     EXPECT_EQ(store.liveCount, 4u);
     EXPECT_EQ(store.revision, 8u);
 }
 
 TEST(PlacedObjectStore, RemapReplacesOrKillsAndAlwaysRaisesTheRevision) {
     PlacedObjectStore store;
-    store.add(at(3, {}));
-    store.add(at(50, {}));
-    store.add(at(51, {}));
+    store.add(atInPlacedObjectStore(3, {}));
+    store.add(atInPlacedObjectStore(50, {}));
+    store.add(atInPlacedObjectStore(51, {}));
     store.removeAt(0);
     const uint64_t before = store.revision;
     std::vector<PieceId> asked;
@@ -140,38 +140,38 @@ render::Ray ray(glm::vec3 origin, glm::vec3 direction) { return {origin, glm::no
 TEST(PlacedObjectPick, EntersTheTurnedOrTiltedBoxThroughTheNearestFace) {
     const PieceCatalog catalog = boxCatalog();
     PlacedObjectStore store;
-    store.add(at(0, {10, 0, 0}));
+    store.add(atInPlacedObjectStore(0, {10, 0, 0}));
     auto hit = store.pick(ray({0, 1, 0}, {1, 0, 0}), catalog);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object, 0);
     EXPECT_FLOAT_EQ(hit->distance, 9.0f);
-    expectNear(hit->point, {9, 1, 0});
-    expectNear(hit->normal, {-1, 0, 0});
+    expectNearInPlacedObjectStore(hit->point, {9, 1, 0});
+    expectNearInPlacedObjectStore(hit->normal, {-1, 0, 0});
 
     // The wall turned a quarter runs along world z, so a ray at z 1.5 meets it.
     PlacedObjectStore turned;
-    turned.add(at(1, {10, 0, 0}, kHalfPi));
+    turned.add(atInPlacedObjectStore(1, {10, 0, 0}, kHalfPi));
     hit = turned.pick(ray({0, 0.5f, 1.5f}, {1, 0, 0}), catalog);
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->distance, 9.5f, 1e-4f);
-    expectNear(hit->normal, {-1, 0, 0});
+    expectNearInPlacedObjectStore(hit->normal, {-1, 0, 0});
     EXPECT_FALSE(turned.pick(ray({0, 0.5f, 2.5f}, {1, 0, 0}), catalog));
 
     // A column tipped over onto +x is hit from above along its length.
-    PlacedObject lying = at(2, {0, 0, 0});
+    PlacedObject lying = atInPlacedObjectStore(2, {0, 0, 0});
     lying.tiltZ = -kHalfPi;
     PlacedObjectStore tilted;
     tilted.add(lying);
     hit = tilted.pick(ray({3, 10, 0}, {0, -1, 0}), catalog);
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->distance, 9.5f, 1e-4f);
-    expectNear(hit->normal, {0, 1, 0});
+    expectNearInPlacedObjectStore(hit->normal, {0, 1, 0});
 }
 
 TEST(PlacedObjectPick, MissCases) {
     const PieceCatalog catalog = boxCatalog();
     PlacedObjectStore store;
-    store.add(at(0, {0, 0, 0}));
+    store.add(atInPlacedObjectStore(0, {0, 0, 0}));
     struct Case {
         const char* what;
         render::Ray ray;
@@ -191,11 +191,11 @@ TEST(PlacedObjectPick, MissCases) {
 TEST(PlacedObjectPick, NearestAliveKnownObjectWinsAndTiesKeepTheLowerIndex) {
     const PieceCatalog catalog = boxCatalog();
     PlacedObjectStore store;
-    store.add(at(0, {4, 0, 0}));    // 0: dead below
-    store.add(at(60, {5, 0, 0}));   // 1: piece not in the catalog
-    store.add(at(0, {20, 0, 0}));   // 2: far
-    store.add(at(0, {10, 0, -0.5f})); // 3: tie with 4 at distance 9
-    store.add(at(0, {10, 0, 0.5f}));  // 4
+    store.add(atInPlacedObjectStore(0, {4, 0, 0}));    // 0: dead below
+    store.add(atInPlacedObjectStore(60, {5, 0, 0}));   // 1: piece not in the catalog
+    store.add(atInPlacedObjectStore(0, {20, 0, 0}));   // 2: far
+    store.add(atInPlacedObjectStore(0, {10, 0, -0.5f})); // 3: tie with 4 at distance 9
+    store.add(atInPlacedObjectStore(0, {10, 0, 0.5f}));  // 4
     store.removeAt(0);
     const auto hit = store.pick(ray({0, 1, 0}, {1, 0, 0}), catalog);
     ASSERT_TRUE(hit);
@@ -223,13 +223,13 @@ PlacedObjectStore read(const std::vector<uint8_t>& bytes) {
 
 TEST(ObjectSection, RoundTripDropsTheDeadAndKeepsEveryField) {
     PlacedObjectStore store;
-    PlacedObject a = at(12, {1.5f, 2.5f, -3.5f}, 0.25f);
+    PlacedObject a = atInPlacedObjectStore(12, {1.5f, 2.5f, -3.5f}, 0.25f);
     a.colour = 6;
     a.tiltX = 0.5f;
     a.tiltZ = -1.25f;
     store.add(a);
-    store.add(at(13, {9, 9, 9}));
-    PlacedObject c = at(51, {-7, 0, 7}, -1.0f);
+    store.add(atInPlacedObjectStore(13, {9, 9, 9}));
+    PlacedObject c = atInPlacedObjectStore(51, {-7, 0, 7}, -1.0f);
     c.colour = 9;
     store.add(c);
     store.removeAt(1);
@@ -260,7 +260,7 @@ TEST(ObjectSection, LiveCountThatDriftedCannotCorruptThePayload) {
     // Someone appended to the vector directly: the count written still matches
     // the records that follow it.
     PlacedObjectStore store;
-    store.objects.push_back(at(4, {}));
+    store.objects.push_back(atInPlacedObjectStore(4, {}));
     std::vector<uint8_t> bytes;
     store.writeSection(bytes);
     EXPECT_EQ(bytes.size(), 4 + 27u);

@@ -120,7 +120,7 @@ TEST(Motorbike, TheEdgePushesBackBouncesSlowSideHitsAndCrashesFastOnes) {
     };
     for (const Case& c : {Case{3.6f, 3.0f, false}, Case{3.6f, 5.0f, false}, Case{3.6f, 5.2f, false},
                           Case{3.6f, 5.3f, true}, Case{-3.6f, -5.5f, true}, Case{-3.6f, -5.0f, false}}) {
-        SCOPED_TRACE(testing::Message() << c.offset << " at " << c.sideSpeed);
+        SCOPED_TRACE(::testing::Message() << c.offset << " at " << c.sideSpeed);
         BikeState b = at(c.offset, c.sideSpeed);
         const float side = c.offset > 0.0f ? 1.0f : -1.0f;
         const float push = -side * 26.0f * (0.9f / 0.7f);
@@ -198,7 +198,7 @@ TEST(Motorbike, LandingsAreSoftUpToTheSinkAndPitchLimits) {
     };
     for (const Case& c : {Case{14.5f, 0.0f, false}, Case{15.5f, 0.0f, true}, Case{4.0f, 1.0f, false},
                           Case{4.0f, 1.3f, true}, Case{4.0f, -1.3f, true}}) {
-        SCOPED_TRACE(testing::Message() << "sink " << c.sink << " pitch " << c.pitch);
+        SCOPED_TRACE(::testing::Message() << "sink " << c.sink << " pitch " << c.pitch);
         BikeState b;
         b.reset(100.0f);
         b.mode = BikeState::Airborne;

@@ -45,7 +45,7 @@ TEST(QueueLayout, RowsStagesAndCapacitiesOverTheWholeSettingsRange) {
     for (int capacity = 10; capacity <= 200; ++capacity) {
         for (int booths = 0; booths <= 4; ++booths) {
             for (int side : {1, -1}) {
-                SCOPED_TRACE(testing::Message() << "capacity " << capacity << " booths " << booths << " side " << side);
+                SCOPED_TRACE(::testing::Message() << "capacity " << capacity << " booths " << booths << " side " << side);
                 const QueueLayout L = flatLayout(settingsOf(capacity, booths, side));
                 ASSERT_EQ(L.rows, expectedRows(capacity));
                 const float Q = 0.75f * float(capacity) + 1.0f;
@@ -200,7 +200,7 @@ TEST(QueueLayout, NoStageLineCrossesAFenceOrAVisibleBelt) {
     }
     for (const QueueSettings& q : settings) {
         const QueueLayout L = layoutQueue({50, 3, 50}, {0.6f, 0.0f, -0.8f}, q, nullptr);
-        SCOPED_TRACE(testing::Message() << "capacity " << int(q.capacity) << " booths " << int(q.waitingCabins)
+        SCOPED_TRACE(::testing::Message() << "capacity " << int(q.capacity) << " booths " << int(q.waitingCabins)
                                         << " side " << int(q.side) << " turns " << int(q.quarterTurns));
         for (size_t s = 0; s < L.stagePaths.size(); ++s) {
             std::vector<QueueSegment> walls = L.fences;

@@ -10,17 +10,17 @@
 namespace zlvr::coasters {
 namespace {
 
-using P = PieceType;
+using RideCameraP = PieceType;
 using test::kRideTick;
 
-Coaster ovalAt(glm::vec3 station, RideKind kind = RollerCoaster, bool closed = true) {
-    return test::rideRecord(kind, {P::Station, P::Straight, P::LeftHalfTurn, P::Straight, P::ShortStraight,
-                                   P::LeftHalfTurn},
+Coaster ovalAtInRideCamera(glm::vec3 station, RideKind kind = RollerCoaster, bool closed = true) {
+    return test::rideRecord(kind, {RideCameraP::Station, RideCameraP::Straight, RideCameraP::LeftHalfTurn, RideCameraP::Straight, RideCameraP::ShortStraight,
+                                   RideCameraP::LeftHalfTurn},
                             station, closed);
 }
 
-Coaster slideAt(glm::vec3 station, std::initializer_list<P> pieces = {P::Station, P::GentleDown, P::Level,
-                                                                        P::Straight}) {
+Coaster slideAt(glm::vec3 station, std::initializer_list<RideCameraP> pieces = {RideCameraP::Station, RideCameraP::GentleDown, RideCameraP::Level,
+                                                                        RideCameraP::Straight}) {
     Coaster ride = test::rideRecord(WaterSlide, pieces, station, false);
     ride.name = "Tobogán";
     return ride;
@@ -41,14 +41,14 @@ glm::vec3 lookDirection(const render::CameraView& v) { return glm::normalize(v.t
 
 TEST(RideCamera, RefusesRidesItCannotSitOnInItsOrderAndChangesNothing) {
     CameraPark p;
-    const uint64_t gone = p.add(ovalAt({20, 5, 20}));
+    const uint64_t gone = p.add(ovalAtInRideCamera({20, 5, 20}));
     p.store.coasters[gone].exists = 0;
     const uint64_t bare = p.add(test::rideRecord(RollerCoaster, {}, {40, 5, 20}, true));
-    const uint64_t open = p.add(ovalAt({60, 5, 20}, RollerCoaster, false));
-    const uint64_t river = p.add(ovalAt({80, 5, 20}, BoatRiver, false));
-    const uint64_t shortSlide = p.add(slideAt({20, 15, 80}, {P::Station, P::GentleDown}));
-    const uint64_t circuit = p.add(test::rideRecord(MotorbikeCircuit, {P::Station, P::Straight}, {60, 5, 80}, false));
-    const uint64_t unbuilt = p.store.add(ovalAt({100, 5, 80}));  // no tick yet: no runtime
+    const uint64_t open = p.add(ovalAtInRideCamera({60, 5, 20}, RollerCoaster, false));
+    const uint64_t river = p.add(ovalAtInRideCamera({80, 5, 20}, BoatRiver, false));
+    const uint64_t shortSlide = p.add(slideAt({20, 15, 80}, {RideCameraP::Station, RideCameraP::GentleDown}));
+    const uint64_t circuit = p.add(test::rideRecord(MotorbikeCircuit, {RideCameraP::Station, RideCameraP::Straight}, {60, 5, 80}, false));
+    const uint64_t unbuilt = p.store.add(ovalAtInRideCamera({100, 5, 80}));  // no tick yet: no runtime
 
     struct Case {
         uint64_t ride;
@@ -118,7 +118,7 @@ TEST(RideCamera, AStoppedFlatRideStartsWhenEnteredAndKeepsGoingAfterLeaving) {
 
 TEST(RideCamera, ViewKeysActOnThePressAndResetTheLookOnlyWhenTheModeChanges) {
     CameraPark p;
-    const uint64_t coaster = p.add(ovalAt({40, 5, 60}));
+    const uint64_t coaster = p.add(ovalAtInRideCamera({40, 5, 60}));
     ASSERT_EQ(p.camera.enterRide(coaster), "");
     auto look = [&](float yaw) {
         p.camera.lookYaw = yaw;
@@ -162,7 +162,7 @@ TEST(RideCamera, ViewKeysActOnThePressAndResetTheLookOnlyWhenTheModeChanges) {
 
 TEST(RideCamera, TheWheelZoomsWithinItsLimitsAndTheRightButtonLooks) {
     CameraPark p;
-    const uint64_t coaster = p.add(ovalAt({40, 5, 60}));
+    const uint64_t coaster = p.add(ovalAtInRideCamera({40, 5, 60}));
     ASSERT_EQ(p.camera.enterRide(coaster), "");
     InputState in;
     in.wheel = 3.0f;
@@ -191,7 +191,7 @@ TEST(RideCamera, TheWheelZoomsWithinItsLimitsAndTheRightButtonLooks) {
 
 TEST(RideCamera, TheSeatOrientationIsTakenAtOnceThenFollowedWithTheFrameTime) {
     CameraPark p;
-    const uint64_t coaster = p.add(ovalAt({40, 5, 60}));
+    const uint64_t coaster = p.add(ovalAtInRideCamera({40, 5, 60}));
     ASSERT_EQ(p.camera.enterRide(coaster), "");
     ASSERT_TRUE(p.camera.update(1.0f, kRideTick));
     const glm::quat seated = p.camera.orientation;
@@ -242,7 +242,7 @@ TEST(RideCamera, QuaternionHelpersTakeTheShortArcAndStayFinite) {
 
 TEST(RideCamera, TheOutsideViewLooksAtTheMiddleOfTheTrainFromBehindAndAbove) {
     CameraPark p;
-    const uint64_t coaster = p.add(ovalAt({40, 5, 60}));
+    const uint64_t coaster = p.add(ovalAtInRideCamera({40, 5, 60}));
     ASSERT_EQ(p.camera.enterRide(coaster), "");
     p.run(30.0f);
     const CoasterRuntime& R = *p.rides.runtime(coaster);
@@ -260,7 +260,7 @@ TEST(RideCamera, TheOutsideViewLooksAtTheMiddleOfTheTrainFromBehindAndAbove) {
 
 TEST(RideCamera, ATrainCrossingTheEndOfTheCircuitIsBlendedAcrossTheWrap) {
     CameraPark p;
-    const uint64_t coaster = p.add(ovalAt({40, 5, 60}));
+    const uint64_t coaster = p.add(ovalAtInRideCamera({40, 5, 60}));
     ASSERT_EQ(p.camera.enterRide(coaster), "");
     CoasterRuntime& R = *p.rides.runtime(coaster);
     const float L = R.path.length();
@@ -314,8 +314,8 @@ TEST(RideCamera, TheSlideCameraWaitsAtTheTopThenRidesWithEachNewSwimmer) {
 
 TEST(RideCamera, TheRiddenSeatAndTheOneInFrontAreHidden) {
     CameraPark p;
-    const uint64_t coaster = p.add(ovalAt({40, 5, 60}));
-    const uint64_t river = p.add(ovalAt({40, 5, 100}, BoatRiver));
+    const uint64_t coaster = p.add(ovalAtInRideCamera({40, 5, 60}));
+    const uint64_t river = p.add(ovalAtInRideCamera({40, 5, 100}, BoatRiver));
     ASSERT_EQ(p.camera.enterRide(coaster), "");
     std::optional<CameraSeat> seat = p.camera.seat();
     ASSERT_TRUE(seat);
@@ -349,7 +349,7 @@ TEST(RideCamera, TheRiddenSeatAndTheOneInFrontAreHidden) {
 
 TEST(RideCamera, GetsOffWhenTheRideIsOpenedOrDeleted) {
     CameraPark p;
-    const uint64_t coaster = p.add(ovalAt({40, 5, 60}));
+    const uint64_t coaster = p.add(ovalAtInRideCamera({40, 5, 60}));
     ASSERT_EQ(p.camera.enterRide(coaster), "");
     EXPECT_EQ(p.camera.hudInfo().status, "Subiendo pasajeros: el tren sale enseguida");
     ASSERT_TRUE(p.camera.update(1.0f, kRideTick));

@@ -18,13 +18,13 @@
 namespace zlvr::coasters {
 namespace {
 
-constexpr float kTick = 1.0f / 60.0f;
+constexpr float kTickRideSystem = 1.0f / 60.0f;
 
 using test::ovalAt;
 using test::rideOf;
 
 // Station, chain lift, drop, two half turns back and a closing stretch.
-Coaster circuitAt(glm::vec3 station) {
+Coaster circuitAtInRideSystem(glm::vec3 station) {
     Coaster ride = rideOf({0, 2, 9, 13, 11, 13, 18, 1, 1, 18}, station);
     for (size_t i : {1, 2, 3}) ride.pieces[i].chainLift = 1;
     return ride;
@@ -52,7 +52,7 @@ struct RidePark {
 
     // Ticks for `seconds` of fixed steps.
     void run(float seconds) {
-        for (int i = 0; i < int(std::lround(seconds / kTick)); ++i) rides.tick(kTick);
+        for (int i = 0; i < int(std::lround(seconds / kTickRideSystem)); ++i) rides.tick(kTickRideSystem);
     }
 
     test::RendererOnFake gpu;
@@ -68,7 +68,7 @@ TEST(RideSystem, BuildsARideOnTheTickAfterItIsAddedAndRebuildsOnEveryNewVersion)
     EXPECT_EQ(p.rides.runtime(i), nullptr) << "no runtime before the next tick";
 
     const uint64_t revision = p.rides.geometryRevision;
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     const CoasterRuntime* R = p.rides.runtime(i);
     ASSERT_NE(R, nullptr);
     EXPECT_EQ(R->builtVersion, p.store.coasters[i].version);
@@ -92,7 +92,7 @@ TEST(RideSystem, BuildsARideOnTheTickAfterItIsAddedAndRebuildsOnEveryNewVersion)
     const render::MeshHandle oldRails = R->railsMesh;
     p.store.coasters[i].carsPerTrain = 3;
     p.store.markChanged(i);
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     EXPECT_EQ(R->builtVersion, p.store.coasters[i].version);
     EXPECT_EQ(R->trains[0].cars, 3u);
     EXPECT_LT(R->trains[0].odometer, odometer);
@@ -106,8 +106,8 @@ TEST(RideSystem, BuildsARideOnTheTickAfterItIsAddedAndRebuildsOnEveryNewVersion)
 
 TEST(RideSystem, TrainsLapAClosedCircuitOnlyWhileDispatchIsAllowedOrRiddenAlong) {
     RidePark p;
-    const uint64_t a = p.store.add(circuitAt({20, 5, 120}));
-    const uint64_t b = p.store.add(circuitAt({20, 5, 60}));
+    const uint64_t a = p.store.add(circuitAtInRideSystem({20, 5, 120}));
+    const uint64_t b = p.store.add(circuitAtInRideSystem({20, 5, 60}));
     p.rides.dispatchAllowed = 0;
     p.rides.rideAlong = b;
     p.run(120.0f);
@@ -131,9 +131,9 @@ TEST(RideSystem, TrainsLapAClosedCircuitOnlyWhileDispatchIsAllowedOrRiddenAlong)
 
 TEST(RideSystem, TerrainEditsRebuildIdleRidesAtMostEveryHalfSecondAndLeaveRunningOnesAlone) {
     RidePark p;
-    const uint64_t running = p.store.add(circuitAt({20, 5, 120}));
+    const uint64_t running = p.store.add(circuitAtInRideSystem({20, 5, 120}));
     const uint64_t idle = p.store.add(ovalAt({40, 5, 20}));
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     p.rides.setRunning(idle, false);
     p.run(1.0f); // the first terrain revision is taken after half a second
     ASSERT_EQ(p.rides.lastTerrainRevision, p.terrain.revision);
@@ -153,7 +153,7 @@ TEST(RideSystem, TerrainEditsRebuildIdleRidesAtMostEveryHalfSecondAndLeaveRunnin
     const render::MeshHandle supports = p.rides.runtime(running)->trackSupportsMesh;
 
     p.terrain.setHeight(3, 3, 1.0f); // after a quiet spell: taken at once
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     EXPECT_TRUE(rebuilt(idle));
     EXPECT_EQ(p.rides.runtime(idle)->running, 0) << "a stopped ride is not reopened by the rebuild";
     EXPECT_FALSE(rebuilt(running)) << "a running ride keeps its state";
@@ -163,7 +163,7 @@ TEST(RideSystem, TerrainEditsRebuildIdleRidesAtMostEveryHalfSecondAndLeaveRunnin
     markBoth();
     p.run(0.2f);
     p.terrain.setHeight(4, 4, 1.0f); // 0.2 s later: waits
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     EXPECT_FALSE(rebuilt(idle));
     p.run(0.3f);
     EXPECT_TRUE(rebuilt(idle)) << "taken once half a second has passed";
@@ -175,21 +175,21 @@ TEST(RideSystem, RuntimeIsNullForMissingAndDeletedRidesAndADeletedRideIsReleased
     RidePark p;
     const uint64_t a = p.store.add(ovalAt({40, 5, 60}));
     const uint64_t b = p.store.add(ovalAt({40, 5, 20}));
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     EXPECT_EQ(p.rides.runtime(2), nullptr);
     EXPECT_EQ(p.rides.runtime(~0ull), nullptr);
     ASSERT_NE(p.rides.runtime(b), nullptr);
 
     p.store.coasters[b].exists = 0;
     EXPECT_EQ(p.rides.runtime(b), nullptr);
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     ASSERT_EQ(p.rides.runtimes.size(), 2u) << "the index stays taken";
     const CoasterRuntime& gone = p.rides.runtimes[b];
     EXPECT_EQ(gone.builtVersion, 0u);
     EXPECT_FALSE(gone.railsMesh || gone.stationDeckMesh || gone.trackSupportsMesh);
     EXPECT_TRUE(gone.path.samples.empty());
     const uint64_t revision = p.rides.geometryRevision;
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     EXPECT_EQ(p.rides.geometryRevision, revision) << "released once, not on every tick";
     EXPECT_NE(p.rides.runtime(a), nullptr);
     // A store holding fewer rides than runtimes (a smaller park loaded).
@@ -299,7 +299,7 @@ TEST(RideSystem, StartAndStopFollowTheKindOfRide) {
     // Editing a flat ride without changing its type keeps its cycle.
     p.store.coasters[flat].name = "Noria grande";
     p.store.markChanged(flat);
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     EXPECT_GT(F.flat.pose.clock, 1.0f);
     p.rides.setRunning(flat, false);
     EXPECT_EQ(F.running, 0);
@@ -307,7 +307,7 @@ TEST(RideSystem, StartAndStopFollowTheKindOfRide) {
     // A new type restarts it.
     p.store.coasters[flat].flatType = uint8_t(FlatRideType::Carousel);
     p.store.markChanged(flat);
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     EXPECT_EQ(F.running, 1);
     EXPECT_EQ(F.flat.type, uint8_t(FlatRideType::Carousel));
 }
@@ -315,11 +315,11 @@ TEST(RideSystem, StartAndStopFollowTheKindOfRide) {
 TEST(RideSystem, ABoatRiverTakesTheBoatConstantsOverWhatTheIndexHadBefore) {
     RidePark p;
     const uint64_t i = p.store.add(ovalAt({40, 5, 60}));
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     EXPECT_FLOAT_EQ(p.rides.runtime(i)->physics.carSpacing, 2.4f);
     p.store.coasters[i].kind = BoatRiver;
     p.store.markChanged(i);
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     const CoasterRuntime& R = *p.rides.runtime(i);
     EXPECT_EQ(R.kind, BoatRiver);
     EXPECT_FLOAT_EQ(R.physics.carSpacing, 4.3f);
@@ -365,7 +365,7 @@ TEST(RideSystem, SharedMeshesExistFromTheStartAndEverythingIsReleasedAtTheEnd) {
         Coaster slide = rideOf({0, 1, 11, 1}, {80, 8, 80}, false);
         slide.kind = WaterSlide;
         store.add(slide);
-        rides.tick(kTick);
+        rides.tick(kTickRideSystem);
         EXPECT_GT(gpu.renderer->liveMeshCount(), meshesBefore + 20);
     }
     EXPECT_EQ(gpu.renderer->liveMeshCount(), meshesBefore) << "the per-ride meshes go too";
@@ -383,7 +383,7 @@ TEST(RideSystem, PickRideTakesTheNearestCountingPointAlongTheRay) {
     wheel.flatType = uint8_t(FlatRideType::FerrisWheel);
     wheel.station = {100, 0, 100};
     const uint64_t flat = p.store.add(wheel);
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     // Level straights: 0-4 m are station samples.
     p.rides.runtime(a)->path = straightPath({0, 0, 0}, 40.0f, kFlagStation, 4.0f);
     p.rides.runtime(b)->path = straightPath({0, 10, 0}, 40.0f);
@@ -411,7 +411,7 @@ TEST(RideSystem, PickRideTakesTheNearestCountingPointAlongTheRay) {
 TEST(RideSystem, PickTrackPieceSkipsTheClosingSectionAndUnknownPieces) {
     RidePark p;
     const uint64_t a = p.store.add(ovalAt({40, 5, 60}));
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     const CoasterRuntime& R = *p.rides.runtime(a);
     const TrackSample& s = R.path.samples[R.path.samples.size() / 2];
     const auto hit = p.rides.pickTrackPiece(downFrom(s.position + glm::vec3(0, 40, 0)), 3.0f);
@@ -473,9 +473,9 @@ TEST(RideSystem, GatesSitBesideTheStationAndGatePointsListLiveRidesOnly) {
     wheel.stationYaw = 0.5f;
     const uint64_t flat = p.store.add(wheel);
     const uint64_t deleted = p.store.add(ovalAt({60, 5, 100}));
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     p.store.coasters[deleted].exists = 0;
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
 
     const RideGates g = p.rides.rideGates(coaster);
     ASSERT_TRUE(g.valid);
@@ -520,7 +520,7 @@ TEST(RideSystem, AQueueMazeIsLaidOutFromTheEntranceGateWithItsOwnMeshes) {
     ride.queue.awning = 1;
     ride.queue.fenceStyle = FenceCord;
     const uint64_t i = p.store.add(ride);
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     const CoasterRuntime& R = *p.rides.runtime(i);
     ASSERT_TRUE(R.gates.valid && R.queue);
     EXPECT_EQ(R.queue->stagePaths.front().front(), R.gates.entrance) << "the walking lines start at the gate";
@@ -544,14 +544,14 @@ TEST(RideSystem, AQueueMazeIsLaidOutFromTheEntranceGateWithItsOwnMeshes) {
     p.store.coasters[i].queue.waitingCabins = 0;
     p.store.coasters[i].queue.awning = 0;
     p.store.markChanged(i);
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     EXPECT_TRUE(p.rides.runtime(i)->queueFloorMesh && p.rides.runtime(i)->queueEntranceMesh);
     EXPECT_FALSE(p.rides.runtime(i)->queueBoothsMesh || p.rides.runtime(i)->queueGlassMesh ||
                  p.rides.runtime(i)->queueAwningMesh);
     EXPECT_EQ(p.gpu.renderer->liveMeshCount(), meshesWithMaze - 3);
     p.store.coasters[i].queue.mazeEnabled = 0;
     p.store.markChanged(i);
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     EXPECT_TRUE(p.rides.runtime(i)->gates.valid);
     EXPECT_FALSE(p.rides.runtime(i)->queue);
     EXPECT_FALSE(p.rides.runtime(i)->queueFloorMesh || p.rides.runtime(i)->queueEntranceMesh);
@@ -561,7 +561,7 @@ TEST(RideSystem, AQueueMazeIsLaidOutFromTheEntranceGateWithItsOwnMeshes) {
 TEST(RideSystem, SeatsBlendAcrossTheLapsEndAndFollowTheCarsAnchors) {
     RidePark p;
     const uint64_t i = p.store.add(ovalAt({40, 5, 60}));
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     CoasterRuntime& R = *p.rides.runtime(i);
     const float L = R.path.length();
     Train& T = R.trains[0];
@@ -585,7 +585,7 @@ TEST(RideSystem, SlideGatesAndSwimmerSeats) {
     Coaster slide = rideOf({0, 1, 11, 1}, {80, 8, 80}, false);
     slide.kind = WaterSlide;
     const uint64_t i = p.store.add(slide);
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     CoasterRuntime& R = *p.rides.runtime(i);
     EXPECT_EQ(R.running, 1);
     EXPECT_TRUE(R.slideChannelMesh && R.slideWaterMesh);

@@ -7,23 +7,23 @@
 namespace zlvr::coasters {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiTrackPath = 3.14159265358979f;
 
-Coaster rideOf(std::initializer_list<uint8_t> types, glm::vec3 station = {0, 0, 0}) {
+Coaster rideOfInTrackPath(std::initializer_list<uint8_t> types, glm::vec3 station = {0, 0, 0}) {
     Coaster ride;
     ride.station = station;
     for (uint8_t t : types) ride.pieces.push_back({t, 0, {}});
     return ride;
 }
 
-void expectNear(glm::vec3 a, glm::vec3 b, float eps) {
+void expectNearInTrackPath(glm::vec3 a, glm::vec3 b, float eps) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
 TEST(TrackPath, RideWithoutPiecesIsEmpty) {
-    Coaster ride = rideOf({}, {3, 4, 5});
+    Coaster ride = rideOfInTrackPath({}, {3, 4, 5});
     ride.stationYaw = 0.7f;
     ride.closed = 1;
     const TrackPath path = buildTrackPath(ride);
@@ -41,7 +41,7 @@ TEST(TrackPath, RideWithoutPiecesIsEmpty) {
 
 TEST(TrackPath, StraightIsSampledFourTimesPerMetre) {
     const glm::vec3 s(10, 2, 30);
-    const TrackPath path = buildTrackPath(rideOf({1}, s));
+    const TrackPath path = buildTrackPath(rideOfInTrackPath({1}, s));
     ASSERT_EQ(path.samples.size(), 33u);
     for (size_t i = 0; i < 33; ++i) {
         EXPECT_EQ(path.samples[i].distance, 0.25f * float(i));
@@ -53,19 +53,19 @@ TEST(TrackPath, StraightIsSampledFourTimesPerMetre) {
 }
 
 TEST(TrackPath, TightLeftCurveTurnsAQuarterAndBanksInTheMiddle) {
-    const TrackPath path = buildTrackPath(rideOf({3}));
-    EXPECT_FLOAT_EQ(path.endCursor.yaw, kPi / 2);
+    const TrackPath path = buildTrackPath(rideOfInTrackPath({3}));
+    EXPECT_FLOAT_EQ(path.endCursor.yaw, kPiTrackPath / 2);
     EXPECT_EQ(path.endCursor.roll, 0.0f);
-    expectNear(path.endCursor.position, {-9, 0, -9}, 0.01f);
+    expectNearInTrackPath(path.endCursor.position, {-9, 0, -9}, 0.01f);
     const TrackSample& mid = path.samples[path.samples.size() / 2];
     // A left curve rolls to -bank: the right rail rises.
-    EXPECT_NEAR(mid.right.y, std::sin(40.0f * kPi / 180.0f), 1e-4f);
+    EXPECT_NEAR(mid.right.y, std::sin(40.0f * kPiTrackPath / 180.0f), 1e-4f);
     EXPECT_NEAR(path.samples.back().up.y, 1.0f, 1e-6f);
 }
 
 TEST(TrackPath, LoopEndsLevelShiftedToTheRight) {
-    const TrackPath path = buildTrackPath(rideOf({14}));
-    EXPECT_NEAR(std::remainder(path.endCursor.pitch, 2 * kPi), 0.0f, 1e-5f);
+    const TrackPath path = buildTrackPath(rideOfInTrackPath({14}));
+    EXPECT_NEAR(std::remainder(path.endCursor.pitch, 2 * kPiTrackPath), 0.0f, 1e-5f);
     EXPECT_NEAR(path.endCursor.position.x, 3.5f, 1e-3f);
     EXPECT_NEAR(path.endCursor.position.y, 0.0f, 0.05f);
     bool upsideDown = false;
@@ -76,7 +76,7 @@ TEST(TrackPath, LoopEndsLevelShiftedToTheRight) {
 TEST(TrackPath, HalfCorkscrewsLeaveTheCursorInvertedThenUpright) {
     TrackCursor cursor;
     tracePiece(nullptr, cursor, {22, 0, {}}, 0, 40, false, false);
-    EXPECT_FLOAT_EQ(cursor.roll, kPi); // not normalised: pitch is level
+    EXPECT_FLOAT_EQ(cursor.roll, kPiTrackPath); // not normalised: pitch is level
     EXPECT_EQ(cursor.yaw, 0.0f);
     EXPECT_NEAR((cursor.orientation() * glm::vec3(0, 1, 0)).y, -1.0f, 1e-6f);
     tracePiece(nullptr, cursor, {22, 0, {}}, 1, 40, false, false);
@@ -89,14 +89,14 @@ TEST(TrackPath, UpsideDownHalfTurnIsExpressedUpright) {
     TrackCursor cursor;
     for (int i = 0; i < 4; ++i) tracePiece(nullptr, cursor, {20, 0, {}}, uint16_t(i), 40, false, false);
     tracePiece(nullptr, cursor, {22, 0, {}}, 4, 40, false, false);
-    EXPECT_NEAR(std::remainder(cursor.pitch, 2 * kPi), 0.0f, 1e-4f);
-    EXPECT_NEAR(std::remainder(cursor.roll, 2 * kPi), 0.0f, 1e-4f);
-    EXPECT_NEAR(std::remainder(cursor.yaw - kPi, 2 * kPi), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::remainder(cursor.pitch, 2 * kPiTrackPath), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::remainder(cursor.roll, 2 * kPiTrackPath), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::remainder(cursor.yaw - kPiTrackPath, 2 * kPiTrackPath), 0.0f, 1e-4f);
     EXPECT_TRUE(cursor.isLevel());
 }
 
 // Station and 8 m straight, half turn, 12 m back, half turn: ends on the start.
-Coaster ovalRide() { return rideOf({0, 1, 18, 1, 2, 18}); }
+Coaster ovalRide() { return rideOfInTrackPath({0, 1, 18, 1, 2, 18}); }
 
 TEST(TrackPath, CircuitEndingOnItsStartNeedsNoClosingSection) {
     Coaster ride = ovalRide();
@@ -123,17 +123,17 @@ TEST(TrackPath, OpenEndIsJoinedByAClosingSection) {
         EXPECT_EQ(path.samples[i].piece, 6);
         EXPECT_GE(path.samples[i].distance, path.samples[i - 1].distance);
     }
-    expectNear(path.samples.back().position, path.samples.front().position, 1e-4f);
+    expectNearInTrackPath(path.samples.back().position, path.samples.front().position, 1e-4f);
     EXPECT_EQ(path.samples.back().forward, path.samples.front().forward);
     EXPECT_LT(path.minClosingRadius, 1e9f);
     EXPECT_EQ(path.smoothClosure, path.minClosingRadius > 5.0f ? 1 : 0);
     // Wrapping: the far end of the circuit is its start.
     EXPECT_EQ(path.wrapDistance(path.length()), 0.0f);
-    expectNear(path.frameAt(path.length() + 2.0f).position, path.frameAt(2.0f).position, 1e-4f);
+    expectNearInTrackPath(path.frameAt(path.length() + 2.0f).position, path.frameAt(2.0f).position, 1e-4f);
 }
 
 TEST(TrackPath, OffsetsMoveTheirPieceButNeverTheStation) {
-    Coaster ride = rideOf({0, 1, 1, 1});
+    Coaster ride = rideOfInTrackPath({0, 1, 1, 1});
     ride.pieces[1].offset = {0, 2, 0};
     ride.pieces[0].offset = {0, 50, 0}; // ignored on stations
     EXPECT_EQ(ride.offsetAt(4.0f), glm::vec3(0));
@@ -154,7 +154,7 @@ TEST(TrackPath, OffsetsMoveTheirPieceButNeverTheStation) {
     EXPECT_GT(path.length(), 28.0f);
 }
 
-TrackPath straightPath(float length, bool closed) {
+TrackPath straightPathInTrackPath(float length, bool closed) {
     TrackPath path;
     path.closed = closed;
     for (int i = 0; i <= int(length * 4); ++i) {
@@ -168,8 +168,8 @@ TrackPath straightPath(float length, bool closed) {
 }
 
 TEST(TrackPath, WrapAndFrameQueries) {
-    const TrackPath closed = straightPath(100, true);
-    const TrackPath open = straightPath(100, false);
+    const TrackPath closed = straightPathInTrackPath(100, true);
+    const TrackPath open = straightPathInTrackPath(100, false);
     EXPECT_FLOAT_EQ(closed.wrapDistance(-1.0f), 99.0f);
     EXPECT_FLOAT_EQ(closed.wrapDistance(250.0f), 50.0f);
     // A hair below zero rounds to the length itself, which is the start again.
@@ -185,11 +185,11 @@ TEST(TrackPath, WrapAndFrameQueries) {
 }
 
 TEST(TrackPath, CurvatureOfACurveIsOneOverItsRadius) {
-    const TrackPath path = buildTrackPath(rideOf({4})); // radius 15 m
+    const TrackPath path = buildTrackPath(rideOfInTrackPath({4})); // radius 15 m
     const glm::vec3 k = path.curvatureAt(path.length() / 2);
     EXPECT_NEAR(glm::length(k), 1.0f / 15.0f, 1e-3f);
     EXPECT_LT(k.x, 0.0f); // pointing into the left turn
-    EXPECT_EQ(buildTrackPath(rideOf({1})).curvatureAt(4.0f), glm::vec3(0));
+    EXPECT_EQ(buildTrackPath(rideOfInTrackPath({1})).curvatureAt(4.0f), glm::vec3(0));
 }
 
 } // namespace

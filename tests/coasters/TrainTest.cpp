@@ -13,7 +13,7 @@ struct Zone {
     float from, to;
     uint8_t flags;
 };
-TrackPath levelPath(float length, std::initializer_list<Zone> zones = {}, bool closed = false) {
+TrackPath levelPathInTrain(float length, std::initializer_list<Zone> zones = {}, bool closed = false) {
     TrackPath path;
     path.closed = closed;
     for (int i = 0; i <= int(length * 4); ++i) {
@@ -35,7 +35,7 @@ Train runningTrain(const TrackPath& path, float distance, float speed, uint32_t 
     return t;
 }
 
-Coaster rideOf(std::initializer_list<uint8_t> types, std::initializer_list<uint8_t> chained = {}) {
+Coaster rideOfInTrain(std::initializer_list<uint8_t> types, std::initializer_list<uint8_t> chained = {}) {
     Coaster ride;
     for (uint8_t t : types) ride.pieces.push_back({t, 0, {}});
     for (uint8_t i : chained) ride.pieces[i].chainLift = 1;
@@ -43,7 +43,7 @@ Coaster rideOf(std::initializer_list<uint8_t> types, std::initializer_list<uint8
 }
 
 TEST(Train, LeavesTheStationAfterItsDwellOnlyWithPermission) {
-    const TrackPath path = levelPath(100, {{0, 20, kFlagStation}});
+    const TrackPath path = levelPathInTrain(100, {{0, 20, kFlagStation}});
     for (const auto& [physics, dwell] : {std::pair{TrainPhysics::rollerCoaster(), 4.0f},
                                          std::pair{TrainPhysics::boatRiver(), 5.0f}}) {
         Train t;
@@ -83,7 +83,7 @@ TEST(Train, ZonesShapeTheAcceleration) {
         {"gap holds the train", 0, 1.0f, 0.3f, 0.01f, 0.0f},
     };
     for (const Case& c : cases) {
-        const TrackPath path = levelPath(200, {{0, 200, c.flags}});
+        const TrackPath path = levelPathInTrain(200, {{0, 200, c.flags}});
         Train t = runningTrain(path, 50, c.speed);
         t.gapLimit = c.gapLimit;
         t.step(path, c.dt);
@@ -93,7 +93,7 @@ TEST(Train, ZonesShapeTheAcceleration) {
 }
 
 TEST(Train, StationBrakesAndEndsTheLapNearItsEnd) {
-    const TrackPath path = levelPath(200, {{100, 160, kFlagStation}});
+    const TrackPath path = levelPathInTrain(200, {{100, 160, kFlagStation}});
     Train t = runningTrain(path, 90, 20.0f);
     float previous = t.speed;
     int steps = 0;
@@ -116,7 +116,7 @@ TEST(Train, StationBrakesAndEndsTheLapNearItsEnd) {
 
 TEST(Train, LapRatingsFollowTheStatistics) {
     // The head stands at the station's end: the next step closes the lap.
-    const TrackPath path = levelPath(40, {{0, 10, kFlagStation}});
+    const TrackPath path = levelPathInTrain(40, {{0, 10, kFlagStation}});
     struct Case {
         float maxSpeed, airtime, height, maxG, minG, lateral;
         uint32_t inversions;
@@ -157,7 +157,7 @@ TEST(Train, InversionsAreCountedOncePerElement) {
         uint32_t inversions;
     };
     for (const Case& c : {Case{"loop", 14, 1}, Case{"corkscrew", 15, 1}, Case{"half corkscrew", 22, 1}}) {
-        const TrackPath path = buildTrackPath(rideOf({1, c.element, 1, 1, 1}));
+        const TrackPath path = buildTrackPath(rideOfInTrain({1, c.element, 1, 1, 1}));
         Train t = runningTrain(path, 2.0f, 32.0f);
         const float end = 8.0f + pieceInfo(c.element).length + 4.0f;
         for (int i = 0; i < 3000 && t.distance < end; ++i) t.step(path, 1.0f / 60.0f);
@@ -168,7 +168,7 @@ TEST(Train, InversionsAreCountedOncePerElement) {
 }
 
 TEST(Train, StandingStillOutsideZonesStallsUnlessHeld) {
-    const TrackPath path = levelPath(100);
+    const TrackPath path = levelPathInTrain(100);
     Train free = runningTrain(path, 50, 0.0f);
     Train held = runningTrain(path, 50, 0.0f);
     for (int i = 0; i < 6 * 60 + 5; ++i) {
@@ -204,7 +204,7 @@ TEST(Train, ALiftThatEndsBeforeTheCrestStallsTheTrainThatRocksThere) {
 }
 
 TEST(Train, EmptyStepChangesNothing) {
-    const TrackPath path = levelPath(100);
+    const TrackPath path = levelPathInTrain(100);
     Train t = runningTrain(path, 50, 5.0f);
     t.step(path, 0.0f);
     EXPECT_EQ(t.speed, 5.0f);
@@ -216,7 +216,7 @@ TEST(Train, EmptyStepChangesNothing) {
 
 // Station, chain lift, drop, two half turns back and a closing stretch.
 Coaster circuit() {
-    Coaster ride = rideOf({0, 2, 9, 13, 11, 13, 18, 1, 1, 18}, {1, 2, 3});
+    Coaster ride = rideOfInTrain({0, 2, 9, 13, 11, 13, 18, 1, 1, 18}, {1, 2, 3});
     ride.closed = 1;
     return ride;
 }
@@ -247,7 +247,7 @@ TEST(Train, TwoTrainsShareACircuitWithoutTouching) {
 }
 
 TEST(Train, BoatsSplashAfterADropAndSway) {
-    Coaster ride = rideOf({0, 1, 12, 13, 1, 1, 1});
+    Coaster ride = rideOfInTrain({0, 1, 12, 13, 1, 1, 1});
     CoasterRuntime rt;
     rt.kind = BoatRiver;
     rt.physics = TrainPhysics::boatRiver();
@@ -275,7 +275,7 @@ TEST(Train, BoatsSplashAfterADropAndSway) {
 }
 
 TEST(Train, CarTransformFollowsTheTrack) {
-    const TrackPath path = levelPath(50);
+    const TrackPath path = levelPathInTrain(50);
     Train t = runningTrain(path, 20, 0);
     const glm::mat4 m = carTransform(path, t.carSpacing, t, 2, 20.0f);
     EXPECT_NEAR(glm::distance(glm::vec3(m[3]), glm::vec3(0, 0, -15.2f)), 0.0f, 0.03f);

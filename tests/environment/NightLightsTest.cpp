@@ -14,7 +14,7 @@
 namespace zlvr::environment {
 namespace {
 
-constexpr float kEps = 1e-4f;
+constexpr float kEpsNightLights = 1e-4f;
 constexpr buildings::PieceId kKiosk = 3;
 
 // A box part of `size` centred on `centre`, eight corners only.
@@ -80,11 +80,11 @@ struct NightPark {
 };
 
 void expectLight(const render::PointLight& l, glm::vec3 position, float range, glm::vec3 colour, float intensity) {
-    EXPECT_NEAR(glm::distance(l.position, position), 0.0f, kEps)
+    EXPECT_NEAR(glm::distance(l.position, position), 0.0f, kEpsNightLights)
         << l.position.x << ", " << l.position.y << ", " << l.position.z;
-    EXPECT_NEAR(l.range, range, kEps);
-    EXPECT_NEAR(glm::distance(l.colour, colour), 0.0f, kEps);
-    EXPECT_NEAR(l.intensity, intensity, kEps);
+    EXPECT_NEAR(l.range, range, kEpsNightLights);
+    EXPECT_NEAR(glm::distance(l.colour, colour), 0.0f, kEpsNightLights);
+    EXPECT_NEAR(l.intensity, intensity, kEpsNightLights);
 }
 
 // A straight track along +x from `start`, 4 samples per metre, banked so
@@ -109,13 +109,13 @@ TEST(NightLights, PieceLampsComeFromTheirLampGlass) {
     ASSERT_EQ(table.size(), buildings::kBuiltInPieceCount);
     ASSERT_EQ(table[buildings::kStreetLampPiece].size(), 1u);
     const LightEmitter& lamp = table[buildings::kStreetLampPiece][0];
-    EXPECT_NEAR(glm::distance(lamp.position, glm::vec3(0, 4.2f, 0)), 0.0f, kEps);
+    EXPECT_NEAR(glm::distance(lamp.position, glm::vec3(0, 4.2f, 0)), 0.0f, kEpsNightLights);
     EXPECT_EQ(lamp.colour, kWarmLamp);
     EXPECT_EQ(lamp.range, 18.0f);
     EXPECT_EQ(lamp.intensity, 70.0f);
 
     ASSERT_EQ(table[kKiosk].size(), 1u);
-    EXPECT_NEAR(glm::distance(table[kKiosk][0].position, glm::vec3(1, 3, 0)), 0.0f, kEps);
+    EXPECT_NEAR(glm::distance(table[kKiosk][0].position, glm::vec3(1, 3, 0)), 0.0f, kEpsNightLights);
     EXPECT_EQ(table[kKiosk][0].colour, glm::vec3(1.0f, 0.88f, 0.7f));
     EXPECT_EQ(table[kKiosk][0].range, 9.0f);
     EXPECT_EQ(table[kKiosk][0].intensity, 16.0f);

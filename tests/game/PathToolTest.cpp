@@ -19,7 +19,7 @@
 namespace zlvr::game {
 namespace {
 
-constexpr float kViewW = 1600.0f, kViewH = 900.0f;
+constexpr float kViewWPathTool = 1600.0f, kViewHPathTool = 900.0f;
 
 struct PathToolRig {
     explicit PathToolRig(std::function<float(int32_t, int32_t)> ground = [](int32_t, int32_t) { return 1.0f; })
@@ -42,10 +42,10 @@ struct PathToolRig {
     }
 
     glm::vec2 pixelOf(float x, float z) const {
-        const glm::vec4 clip = camera.projectionMatrix(kViewW / kViewH) * camera.viewMatrix() *
+        const glm::vec4 clip = camera.projectionMatrix(kViewWPathTool / kViewHPathTool) * camera.viewMatrix() *
                                glm::vec4(x, grid.heightAt(x, z), z, 1.0f);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        return {(ndc.x * 0.5f + 0.5f) * kViewW, (0.5f - ndc.y * 0.5f) * kViewH};
+        return {(ndc.x * 0.5f + 0.5f) * kViewWPathTool, (0.5f - ndc.y * 0.5f) * kViewHPathTool};
     }
 
     // One frame with the mouse over (x, z); `held` keys stay down for it.
@@ -59,8 +59,8 @@ struct PathToolRig {
         ToolContext ctx;
         ctx.input = &input;
         ctx.camera = &camera;
-        ctx.viewportWidth = kViewW;
-        ctx.viewportHeight = kViewH;
+        ctx.viewportWidth = kViewWPathTool;
+        ctx.viewportHeight = kViewHPathTool;
         ctx.rightClick = rightClick;
         tool->updateInput(ctx);
         input.beginFrame();

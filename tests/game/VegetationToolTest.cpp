@@ -24,15 +24,15 @@
 namespace zlvr::game {
 namespace {
 
-constexpr float kDeg = 3.14159265358979f / 180.0f;
+constexpr float kDegVegetationTool = 3.14159265358979f / 180.0f;
 constexpr uint8_t kOak = 0;  // "Roble": footprint 2.5 m, steepness limit 0.45
 constexpr uint8_t kRock = 5; // "Roca": steepness limit 1
 
 // A 256 m park: flat, except for a slope of 3 in 1 east of x = 200; a 3 m
 // path from (60, 40) to (60, 120); a 2 m box piece standing at (150, 150).
 // The camera looks straight down at the aimed point, the mouse in the middle.
-struct Rig {
-    Rig() {
+struct VegetationToolRig {
+    VegetationToolRig() {
         test::ensureShaderFiles({"Terrain.vs.spv", "Terrain.ps.spv", "TerrainShadow.vs.spv"});
         std::vector<float>& h = terrain.heightsForWrite();
         for (uint32_t j = 0; j < terrain.size; ++j)
@@ -124,7 +124,7 @@ TEST(VegetationToolTest, SingleClicksRefuseSteepGroundPathsObjectsAndCrowding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Rig rig;
+        VegetationToolRig rig;
         rig.tool->mode = 1;
         rig.only(c.species);
         rig.click(c.x, c.z);
@@ -140,7 +140,7 @@ TEST(VegetationToolTest, SingleClicksRefuseSteepGroundPathsObjectsAndCrowding) {
     }
 
     // A second oak a metre from the first is refused; the lowest selected species is used.
-    Rig rig;
+    VegetationToolRig rig;
     rig.tool->mode = 1;
     rig.tool->speciesSelected = {false, false, false, true, true, false, false};
     rig.click(100.0f, 100.0f);
@@ -163,7 +163,7 @@ TEST(VegetationToolTest, BrushAttemptsFollowRadiusDensityAndTime) {
         {15.0f, 3.0f, 1.0f, {}, 0},
     };
     for (const Case& c : cases) {
-        Rig rig;
+        VegetationToolRig rig;
         rig.tool->density = c.density;
         const uint64_t planted = rig.tool->plantArea({100.0f, 0.0f, 100.0f}, c.radius, c.seconds, c.species);
         // Each attempt on the ground draws twice: where, then how big and turned how.
@@ -179,7 +179,7 @@ TEST(VegetationToolTest, BrushAttemptsFollowRadiusDensityAndTime) {
 }
 
 TEST(VegetationToolTest, PlantingIsRepeatableAndRestoresTheToolsSettings) {
-    Rig a, b;
+    VegetationToolRig a, b;
     a.tool->radius = 7.0f;
     const uint64_t planted = a.tool->plantArea({128.0f, 0.0f, 128.0f}, 20.0f, 2.0f, {0, 4});
     b.tool->plantArea({128.0f, 0.0f, 128.0f}, 20.0f, 2.0f, {0, 4});
@@ -198,7 +198,7 @@ TEST(VegetationToolTest, PlantingIsRepeatableAndRestoresTheToolsSettings) {
 }
 
 TEST(VegetationToolTest, StrokesAndErasesUndoAndRedoAtTheirIndices) {
-    Rig rig;
+    VegetationToolRig rig;
     rig.tool->plantArea({100.0f, 0.0f, 100.0f}, 20.0f, 2.0f, {0, 3});
     const std::vector<vegetation::PlantInstance> before = rig.plants.plants;
     ASSERT_GT(rig.plants.liveCount, 5u);
@@ -231,7 +231,7 @@ TEST(VegetationToolTest, StrokesAndErasesUndoAndRedoAtTheirIndices) {
 }
 
 TEST(VegetationToolTest, HeldBrushPlantsOneStepAndRightClickErasesTheCircle) {
-    Rig rig;
+    VegetationToolRig rig;
     rig.aim(100.0f, 100.0f);
     rig.frame(true);
     ASSERT_TRUE(rig.tool->strokeOpen);
@@ -266,18 +266,18 @@ TEST(VegetationToolTest, HeldBrushPlantsOneStepAndRightClickErasesTheCircle) {
 }
 
 TEST(VegetationToolTest, KeysAndWheelSetRotationAndRadius) {
-    Rig rig;
+    VegetationToolRig rig;
     rig.aim(100.0f, 100.0f);
     rig.held = {keys::letter('R')};
     rig.frame(false);
     rig.held.clear();
     EXPECT_FALSE(rig.tool->randomYaw);
-    EXPECT_NEAR(rig.tool->fixedYaw, 15.0f * kDeg, 1e-5f);
+    EXPECT_NEAR(rig.tool->fixedYaw, 15.0f * kDegVegetationTool, 1e-5f);
     rig.tool->mode = 1;
     rig.only(kOak);
     rig.click(100.0f, 100.0f);
     ASSERT_EQ(rig.plants.liveCount, 1u);
-    EXPECT_NEAR(rig.plants.plants[0].yaw, 15.0f * kDeg, 1e-5f);
+    EXPECT_NEAR(rig.plants.plants[0].yaw, 15.0f * kDegVegetationTool, 1e-5f);
 
     rig.held = {keys::LCtrl};
     rig.wheel = 1.0f;
@@ -290,7 +290,7 @@ TEST(VegetationToolTest, KeysAndWheelSetRotationAndRadius) {
 }
 
 TEST(VegetationToolTest, PanelDrawsWithBalancedStacks) {
-    Rig rig;
+    VegetationToolRig rig;
     rig.tool->randomYaw = false;
     test::ImGuiFrame ui;
     ui.frame([&] {

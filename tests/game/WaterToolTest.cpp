@@ -19,8 +19,8 @@
 namespace zlvr::game {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kViewW = 1600.0f, kViewH = 900.0f;
+constexpr float kPiWaterTool = 3.14159265358979f;
+constexpr float kViewWWaterTool = 1600.0f, kViewHWaterTool = 900.0f;
 
 struct WaterToolRig {
     explicit WaterToolRig(float groundHeight = 1.3f) : grid(129) {
@@ -39,10 +39,10 @@ struct WaterToolRig {
 
     // The pixel that shows world point (x, ground, z).
     glm::vec2 pixelOf(float x, float z) const {
-        const glm::vec4 clip = camera.projectionMatrix(kViewW / kViewH) * camera.viewMatrix() *
+        const glm::vec4 clip = camera.projectionMatrix(kViewWWaterTool / kViewHWaterTool) * camera.viewMatrix() *
                                glm::vec4(x, grid.heightAt(x, z), z, 1.0f);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        return {(ndc.x * 0.5f + 0.5f) * kViewW, (0.5f - ndc.y * 0.5f) * kViewH};
+        return {(ndc.x * 0.5f + 0.5f) * kViewWWaterTool, (0.5f - ndc.y * 0.5f) * kViewHWaterTool};
     }
 
     // One frame with the mouse over (x, z).
@@ -55,8 +55,8 @@ struct WaterToolRig {
         ToolContext ctx;
         ctx.input = &input;
         ctx.camera = &camera;
-        ctx.viewportWidth = kViewW;
-        ctx.viewportHeight = kViewH;
+        ctx.viewportWidth = kViewWWaterTool;
+        ctx.viewportHeight = kViewHWaterTool;
         ctx.rightClick = rightClick;
         tool->updateInput(ctx);
         input.beginFrame();
@@ -117,7 +117,7 @@ TEST(WaterTool, PoolSidesOutsideThreeToEightyMetresAreRefused) {
         {{10, 10}, {91.0f, 20}, 0.0f, false},   // 81 m
         {{20, 10}, {10.0f, 0}, 0.0f, true},     // corners in any order
         {{10, 10}, {12.9f, 20}, 0.001f, false}, // rotated: no rounding, 2.9 m
-        {{10, 10}, {20.0f, 14}, kPi / 2, true}, // a quarter turn swaps the sides
+        {{10, 10}, {20.0f, 14}, kPiWaterTool / 2, true}, // a quarter turn swaps the sides
     };
     WaterToolRig rig;
     for (const Case& c : cases) {
@@ -132,7 +132,7 @@ TEST(WaterTool, PoolSidesOutsideThreeToEightyMetresAreRefused) {
 
 TEST(WaterTool, RotatedPoolCoversTheRectangleBetweenItsCorners) {
     WaterToolRig rig;
-    rig.tool->poolYaw = kPi / 2;
+    rig.tool->poolYaw = kPiWaterTool / 2;
     ASSERT_TRUE(rig.tool->createPool({10, 10}, {20, 14}));
     const water::Pool& p = rig.store.pools[0];
     EXPECT_NEAR(p.centreX, 15.0f, 1e-4f);
@@ -316,7 +316,7 @@ TEST(WaterTool, FountainModePlacesOnClick) {
 
 TEST(WaterTool, RTurnsNewPoolsByFifteenDegreesOnlyInPoolMode) {
     WaterToolRig rig;
-    const float step = 15.0f * kPi / 180.0f;
+    const float step = 15.0f * kPiWaterTool / 180.0f;
     for (int i = 0; i < 13; ++i) rig.frame(50, 50, false, false, keys::letter('R'));
     EXPECT_NEAR(rig.tool->poolYaw, 13 * step, 1e-4f); // no wrap
     rig.frame(50, 50, false, false, keys::letter('R'), /*shift=*/true);
@@ -352,8 +352,8 @@ TEST(WaterTool, NoMouseWorkWhileTheUiHasTheMouse) {
     ToolContext ctx;
     ctx.input = &rig.input;
     ctx.camera = &rig.camera;
-    ctx.viewportWidth = kViewW;
-    ctx.viewportHeight = kViewH;
+    ctx.viewportWidth = kViewWWaterTool;
+    ctx.viewportHeight = kViewHWaterTool;
     ctx.uiWantsMouse = true;
     rig.tool->updateInput(ctx);
     EXPECT_FALSE(rig.tool->cursor.has_value());

@@ -10,7 +10,7 @@
 namespace zlvr::management {
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kDtStaffBehaviour = 1.0f / 60.0f;
 
 struct StaffPark : testing::GuestPark {
     std::map<size_t, bool> open;
@@ -23,8 +23,8 @@ struct StaffPark : testing::GuestPark {
     }
 
     void tick(float seconds) {
-        const int steps = int(std::lround(seconds / kDt));
-        for (int i = 0; i < steps; ++i) mgmt->update(kDt);
+        const int steps = int(std::lround(seconds / kDtStaffBehaviour));
+        for (int i = 0; i < steps; ++i) mgmt->update(kDtStaffBehaviour);
     }
 
     StaffMember& hire(StaffKind kind, glm::vec3 at) {
@@ -53,7 +53,7 @@ TEST(StaffBehaviourTest, CleanerWalksAlongThePathsAndSweeps) {
     park.line({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}});
     const uint32_t slot = park.management.litter.add({10, 0, 9}, 0, 0, 0.0f);
     StaffMember& cleaner = park.hire(Cleaner, {0, 0, 0});
-    park.tick(kDt);
+    park.tick(kDtStaffBehaviour);
     EXPECT_EQ(cleaner.task, SweepLitter);
     EXPECT_EQ(cleaner.target, int32_t(slot));
     EXPECT_EQ(park.mgmt->staffActivityText(cleaner), "Va a barrer basura");
@@ -78,7 +78,7 @@ TEST(StaffBehaviourTest, SecondCleanerLeavesATakenItemAlone) {
     park.hire(Cleaner, {0, 0, 0});
     const StaffMember& a = park.management.staff[0];
     const StaffMember& b = park.management.staff[1];
-    park.tick(kDt);
+    park.tick(kDtStaffBehaviour);
     EXPECT_EQ(a.task, SweepLitter);
     EXPECT_EQ(b.task, NoTask);
     EXPECT_EQ(park.mgmt->staffActivityText(b), "Patrullando");
@@ -90,13 +90,13 @@ TEST(StaffBehaviourTest, BinsAreEmptiedFromSixtyPercentOfCapacity) {
     park.system->bins.push_back({4, {6, 0, 0}});
     park.management.binFill[4] = 7.0f;
     StaffMember& cleaner = park.hire(Cleaner, {0, 0, 0});
-    park.tick(kDt);
+    park.tick(kDtStaffBehaviour);
     EXPECT_EQ(cleaner.task, NoTask);
 
     park.management.binFill[4] = 8.0f;
     cleaner.timer = 0.0f;
     cleaner.position = {0, 0, 0};
-    park.tick(kDt);
+    park.tick(kDtStaffBehaviour);
     EXPECT_EQ(cleaner.task, EmptyBin);
     park.tick(12.0f);
     EXPECT_EQ(park.management.binFill[4], 0.0f);
@@ -105,7 +105,7 @@ TEST(StaffBehaviourTest, BinsAreEmptiedFromSixtyPercentOfCapacity) {
     park.management.researchDone[LargeBins] = 1; // capacity 24: 14 is not enough
     park.management.binFill[4] = 14.0f;
     cleaner.timer = 0.0f;
-    park.tick(kDt);
+    park.tick(kDtStaffBehaviour);
     EXPECT_EQ(cleaner.task, NoTask);
 }
 
@@ -119,12 +119,12 @@ TEST(StaffBehaviourTest, SectorCleanerIgnoresWorkOutsideItsRectangle) {
     const uint32_t inside = park.management.litter.add({30, 0, 0}, 0, 0, 0.0f);
     StaffMember& cleaner = park.hire(Cleaner, {10, 0, 0});
     cleaner.sector = 0;
-    park.tick(kDt);
+    park.tick(kDtStaffBehaviour);
     EXPECT_EQ(cleaner.task, NoTask) << "eight nearer items outside use up the searches";
 
     park.management.litter.remove(0);
     cleaner.timer = 0.0f;
-    park.tick(kDt);
+    park.tick(kDtStaffBehaviour);
     EXPECT_EQ(cleaner.task, SweepLitter);
     EXPECT_EQ(cleaner.target, int32_t(inside));
 }
@@ -136,7 +136,7 @@ TEST(StaffBehaviourTest, SectorCleanerWalksBackInAndPatrolsInside) {
     park.mgmt->addSector({15, -5}, {35, 15}, "");
     StaffMember& cleaner = park.hire(Cleaner, {0, 0, 0});
     cleaner.sector = 0;
-    park.tick(kDt);
+    park.tick(kDtStaffBehaviour);
     EXPECT_EQ(cleaner.phase, WalkingToTask);
     EXPECT_EQ(cleaner.task, NoTask);
     park.tick(20.0f);
@@ -174,7 +174,7 @@ TEST(StaffBehaviourTest, MechanicRepairsBrokenRideAndReopensIt) {
     park.mgmt->breakDown(ride);
     EXPECT_FALSE(park.open[ride]);
     StaffMember& mech = park.hire(Mechanic, {0, 0, 0});
-    park.tick(kDt);
+    park.tick(kDtStaffBehaviour);
     EXPECT_EQ(mech.task, RepairRide);
     EXPECT_EQ(park.mgmt->staffActivityText(mech), "Va a reparar Noria");
     park.tick(7.0f);
@@ -195,7 +195,7 @@ TEST(StaffBehaviourTest, MechanicTurnsBackAfterAnUrgentRepair) {
     park.tick(1.0f);
     ASSERT_EQ(mech.phase, WalkingToTask);
     park.mgmt->repairRideNow(ride);
-    park.tick(kDt);
+    park.tick(kDtStaffBehaviour);
     EXPECT_EQ(mech.phase, Patrolling);
     EXPECT_EQ(mech.task, NoTask);
     EXPECT_EQ(park.management.repairs, 1u);
@@ -212,7 +212,7 @@ TEST(StaffBehaviourTest, MechanicInspectsOnlyWornRides) {
         const size_t ride = park.rideAt(nodes[1]);
         *park.management.rideUpkeep(ride, park.rides.coasters.size()) = {c.reliability, 0, 0.0f, c.runningTime, 0};
         StaffMember& mech = park.hire(Mechanic, {0, 0, 0});
-        park.tick(kDt);
+        park.tick(kDtStaffBehaviour);
         EXPECT_EQ(mech.task, c.expected) << c.reliability << " " << c.runningTime;
         if (c.expected == InspectRide) {
             park.tick(15.0f);
@@ -242,16 +242,16 @@ TEST(StaffBehaviourTest, BrokenPathClearsTheWalk) {
     park.line({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
     park.management.litter.add({20, 0, 0}, 0, 0, 0.0f);
     StaffMember& cleaner = park.hire(Cleaner, {0, 0, 0});
-    park.tick(kDt);
+    park.tick(kDtStaffBehaviour);
     ASSERT_EQ(cleaner.task, SweepLitter);
     ASSERT_EQ(cleaner.path.size(), 3u);
     park.paths.removeSegment(1); // node 2 dies
     cleaner.position = {10, 0, 0};
     cleaner.pathIndex = 2;
-    EXPECT_FALSE(park.mgmt->walkStaff(cleaner, kDt));
+    EXPECT_FALSE(park.mgmt->walkStaff(cleaner, kDtStaffBehaviour));
     EXPECT_TRUE(cleaner.path.empty());
     EXPECT_EQ(cleaner.position, glm::vec3(10, 0, 0));
-    park.mgmt->updateStaff(cleaner, kDt);
+    park.mgmt->updateStaff(cleaner, kDtStaffBehaviour);
     EXPECT_EQ(cleaner.phase, Patrolling);
     EXPECT_EQ(cleaner.task, NoTask);
     EXPECT_EQ(cleaner.target, -1);

@@ -17,8 +17,8 @@ Key weldKey(glm::vec3 p) {
 
 } // namespace
 
-testing::AssertionResult isClosedAndOutward(const render::MeshData& mesh) {
-    if (mesh.indices.size() % 3 != 0) return testing::AssertionFailure() << "index count not a multiple of 3";
+::testing::AssertionResult isClosedAndOutward(const render::MeshData& mesh) {
+    if (mesh.indices.size() % 3 != 0) return ::testing::AssertionFailure() << "index count not a multiple of 3";
     std::map<Key, int> ids;
     std::vector<int> welded(mesh.vertices.size());
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
@@ -41,15 +41,15 @@ testing::AssertionResult isClosedAndOutward(const render::MeshData& mesh) {
     for (const auto& [edge, count] : edges) {
         auto back = edges.find({edge.second, edge.first});
         if (count != 1 || back == edges.end() || back->second != 1)
-            return testing::AssertionFailure()
+            return ::testing::AssertionFailure()
                    << "edge " << edge.first << "->" << edge.second << " used " << count
                    << " times, reverse " << (back == edges.end() ? 0 : back->second) << " times";
     }
-    if (!(volume > 0.0)) return testing::AssertionFailure() << "signed volume " << volume;
-    return testing::AssertionSuccess();
+    if (!(volume > 0.0)) return ::testing::AssertionFailure() << "signed volume " << volume;
+    return ::testing::AssertionSuccess();
 }
 
-testing::AssertionResult facesPointAwayFrom(const render::MeshData& mesh, glm::vec3 centre) {
+::testing::AssertionResult facesPointAwayFrom(const render::MeshData& mesh, glm::vec3 centre) {
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         const render::Vertex& v0 = mesh.vertices[mesh.indices[t]];
         const render::Vertex& v1 = mesh.vertices[mesh.indices[t + 1]];
@@ -61,12 +61,12 @@ testing::AssertionResult facesPointAwayFrom(const render::MeshData& mesh, glm::v
         if (collapsed || glm::length(n) < 1e-9f) continue;
         const glm::vec3 mid = (v0.position + v1.position + v2.position) / 3.0f;
         if (glm::dot(n, mid - centre) <= 0.0f)
-            return testing::AssertionFailure() << "triangle " << t / 3 << " faces inwards";
+            return ::testing::AssertionFailure() << "triangle " << t / 3 << " faces inwards";
         for (const render::Vertex* v : {&v0, &v1, &v2})
             if (glm::dot(n, v->normal) <= 0.0f)
-                return testing::AssertionFailure() << "triangle " << t / 3 << " winds against its normals";
+                return ::testing::AssertionFailure() << "triangle " << t / 3 << " winds against its normals";
     }
-    return testing::AssertionSuccess();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace zlvr::test

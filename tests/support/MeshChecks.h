@@ -15,11 +15,11 @@ namespace zlvr::test {
 // edge is crossed once in each direction by non-degenerate triangles (so all
 // triangles wind the same way), and the enclosed signed volume must be
 // positive (so that way is counter-clockwise from outside).
-testing::AssertionResult isClosedAndOutward(const render::MeshData& mesh);
+::testing::AssertionResult isClosedAndOutward(const render::MeshData& mesh);
 
 // Every non-degenerate triangle's winding normal points away from `centre`
 // and agrees with the normals stored at its corners. For convex shapes.
-testing::AssertionResult facesPointAwayFrom(const render::MeshData& mesh, glm::vec3 centre);
+::testing::AssertionResult facesPointAwayFrom(const render::MeshData& mesh, glm::vec3 centre);
 
 // Bit-for-bit equality of two meshes (empty meshes included).
 inline bool sameBits(const render::MeshData& a, const render::MeshData& b) {

@@ -41,48 +41,48 @@ inline coasters::TrackPath ridePath(std::initializer_list<coasters::PieceType> t
 // Every position, normal and texture coordinate finite, every normal of
 // unit length, every index in range and the index count a whole number of
 // triangles.
-inline testing::AssertionResult isWellFormed(const render::MeshData& mesh) {
-    if (mesh.indices.size() % 3 != 0) return testing::AssertionFailure() << "index count not a multiple of 3";
+inline ::testing::AssertionResult isWellFormed(const render::MeshData& mesh) {
+    if (mesh.indices.size() % 3 != 0) return ::testing::AssertionFailure() << "index count not a multiple of 3";
     for (uint32_t i : mesh.indices)
-        if (i >= mesh.vertices.size()) return testing::AssertionFailure() << "index " << i << " out of range";
+        if (i >= mesh.vertices.size()) return ::testing::AssertionFailure() << "index " << i << " out of range";
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         const render::Vertex& v = mesh.vertices[i];
         const float values[8] = {v.position.x, v.position.y, v.position.z, v.normal.x,
                                  v.normal.y,   v.normal.z,   v.uv.x,       v.uv.y};
         for (float f : values)
-            if (!std::isfinite(f)) return testing::AssertionFailure() << "vertex " << i << " not finite";
+            if (!std::isfinite(f)) return ::testing::AssertionFailure() << "vertex " << i << " not finite";
         if (std::abs(glm::length(v.normal) - 1.0f) > 1e-3f)
-            return testing::AssertionFailure() << "vertex " << i << " normal length " << glm::length(v.normal);
+            return ::testing::AssertionFailure() << "vertex " << i << " normal length " << glm::length(v.normal);
     }
-    return testing::AssertionSuccess();
+    return ::testing::AssertionSuccess();
 }
 
 // All positions inside the box [lo, hi].
-inline testing::AssertionResult liesWithin(const render::MeshData& mesh, glm::vec3 lo, glm::vec3 hi) {
+inline ::testing::AssertionResult liesWithin(const render::MeshData& mesh, glm::vec3 lo, glm::vec3 hi) {
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         const glm::vec3 p = mesh.vertices[i].position;
         if (glm::any(glm::lessThan(p, lo)) || glm::any(glm::greaterThan(p, hi)))
-            return testing::AssertionFailure()
+            return ::testing::AssertionFailure()
                    << "vertex " << i << " at (" << p.x << ", " << p.y << ", " << p.z << ") outside";
     }
-    return testing::AssertionSuccess();
+    return ::testing::AssertionSuccess();
 }
 
 // A mesh made only of bevelled boxes (96 vertices, 132 indices each, in
 // order): every box closed and wound outwards on its own, so boxes that
 // touch do not upset the edge count.
-inline testing::AssertionResult boxesClosedAndOutward(const render::MeshData& mesh) {
+inline ::testing::AssertionResult boxesClosedAndOutward(const render::MeshData& mesh) {
     const size_t boxes = mesh.vertices.size() / 96;
     if (mesh.vertices.size() % 96 != 0 || mesh.indices.size() != boxes * 132)
-        return testing::AssertionFailure() << "not a list of bevelled boxes";
+        return ::testing::AssertionFailure() << "not a list of bevelled boxes";
     for (size_t b = 0; b < boxes; ++b) {
         render::MeshData box;
         box.vertices.assign(mesh.vertices.begin() + b * 96, mesh.vertices.begin() + (b + 1) * 96);
         for (size_t i = 0; i < 132; ++i) box.indices.push_back(mesh.indices[b * 132 + i] - uint32_t(b * 96));
-        testing::AssertionResult r = isClosedAndOutward(box);
+        ::testing::AssertionResult r = isClosedAndOutward(box);
         if (!r) return r << " (box " << b << ")";
     }
-    return testing::AssertionSuccess();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace zlvr::test

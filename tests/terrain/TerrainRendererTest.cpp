@@ -333,7 +333,7 @@ TEST(TerrainRenderer, LodGrowsWithDistanceAndShadowsDrawOneCoarser) {
     for (const Case& k : {Case{{32, top + 5, 32}, 0, 1}, Case{{32, bottom - 19, 32}, 0, 1},
                           Case{{64 + 150, top, 32}, 1, 2}, Case{{32, top, 64 + 300}, 2, 3},
                           Case{{64 + 441, top, 32}, 3, 3}}) {
-        SCOPED_TRACE(testing::Message() << k.eye.x << "," << k.eye.y << "," << k.eye.z);
+        SCOPED_TRACE(::testing::Message() << k.eye.x << "," << k.eye.y << "," << k.eye.z);
         EXPECT_EQ(r.chunkLod(0, 0, k.eye), k.scene);
         t.pushIsShadow = false;
         EXPECT_EQ((t.drawnLods(t.draw(k.eye, acceptAll()))[{0, 0}]), k.scene);

@@ -29,7 +29,7 @@ fs::path testFolder() {
     return fs::path(ZLVR_TEST_TMP) / "client" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 
-fs::path freshFolder(const std::string& name) {
+fs::path freshFolderInUpdateClient(const std::string& name) {
     const fs::path dir = testFolder() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -113,7 +113,7 @@ TEST(UpdateClient, CheckClassifiesWhatTheServerAnnounces) {
     };
     for (const auto& c : cases) {
         LoopbackHttpServer server([&](const HttpRequest&) { return json(c.body); });
-        UpdateClient client(server.baseUrl(), "0.2.0", {freshFolder("downloads"), {}});
+        UpdateClient client(server.baseUrl(), "0.2.0", {freshFolderInUpdateClient("downloads"), {}});
         EXPECT_EQ(client.status().state, Idle);
         client.check();
         const UpdateStatus status = waitUntilIdle(client);
@@ -148,7 +148,7 @@ TEST(UpdateClient, FailedChecksEndInErrorAndLogTheReason) {
     };
     for (const auto& c : cases) {
         LogCapture log;
-        UpdateClient client(c.server, kProgramVersion, {freshFolder("downloads"), {}});
+        UpdateClient client(c.server, kProgramVersion, {freshFolderInUpdateClient("downloads"), {}});
         client.check();
         const UpdateStatus status = waitUntilIdle(client);
         EXPECT_EQ(status.state, Error) << c.name;
@@ -162,7 +162,7 @@ TEST(UpdateClient, FailedChecksEndInErrorAndLogTheReason) {
 
 TEST(UpdateClient, DownloadsAndVerifiesTheAnnouncedPackage) {
     OfferingServer offer("0.3.0", packageBytes("0.3.0"));
-    const fs::path downloads = freshFolder("downloads");
+    const fs::path downloads = freshFolderInUpdateClient("downloads");
     LogCapture log;
     UpdateClient client(offer.server.baseUrl(), kProgramVersion, {downloads, {}});
     client.download(); // nothing announced yet
@@ -227,7 +227,7 @@ TEST(UpdateClient, BadDownloadsAreDeletedAndReported) {
     };
     for (const auto& c : cases) {
         OfferingServer offer(c.offered, c.served, c.shape);
-        const fs::path downloads = freshFolder("downloads");
+        const fs::path downloads = freshFolderInUpdateClient("downloads");
         UpdateClient client(offer.server.baseUrl(), kProgramVersion, {downloads, {}});
         client.check();
         ASSERT_EQ(waitUntilIdle(client).state, Available) << c.name;
@@ -248,7 +248,7 @@ TEST(UpdateClient, DestroyingTheClientCancelsADownloadAndLeavesNoFile) {
     HttpReply stall;
     stall.stallAfter = 1000;
     OfferingServer offer("0.3.0", packageBytes("0.3.0"), stall);
-    const fs::path downloads = freshFolder("downloads");
+    const fs::path downloads = freshFolderInUpdateClient("downloads");
     auto client = std::make_unique<UpdateClient>(offer.server.baseUrl(), kProgramVersion, UpdateFolders{downloads, {}});
     client->check();
     ASSERT_EQ(waitUntilIdle(*client).state, Available);
@@ -270,7 +270,7 @@ TEST(UpdateClient, DestroyingTheClientCancelsAStalledCheck) {
     });
     LogCapture log;
     {
-        UpdateClient client(silent.baseUrl(), kProgramVersion, {freshFolder("downloads"), {}});
+        UpdateClient client(silent.baseUrl(), kProgramVersion, {freshFolderInUpdateClient("downloads"), {}});
         client.check();
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (silent.requests().empty() && std::chrono::steady_clock::now() < deadline)
@@ -285,7 +285,7 @@ TEST(UpdateClient, OnlyOnePieceOfWorkRunsAtATime) {
         std::this_thread::sleep_for(300ms);
         return json(R"({"version":"0.2.0"})");
     });
-    UpdateClient client(slow.baseUrl(), kProgramVersion, {freshFolder("downloads"), {}});
+    UpdateClient client(slow.baseUrl(), kProgramVersion, {freshFolderInUpdateClient("downloads"), {}});
     client.check();
     client.check();
     client.download();
@@ -296,8 +296,8 @@ TEST(UpdateClient, OnlyOnePieceOfWorkRunsAtATime) {
 
 TEST(UpdateClient, InstallHandsOverToTheUpdater) {
     OfferingServer offer("0.3.0", packageBytes("0.3.0"));
-    const fs::path downloads = freshFolder("downloads");
-    const fs::path game = freshFolder("game");
+    const fs::path downloads = freshFolderInUpdateClient("downloads");
+    const fs::path game = freshFolderInUpdateClient("game");
     UpdateClient client(offer.server.baseUrl(), kProgramVersion, {downloads, game});
     client.check();
     ASSERT_EQ(waitUntilIdle(client).state, Available);
@@ -347,7 +347,7 @@ TEST(UpdateClient, InstallHandsOverToTheUpdater) {
 }
 
 TEST(UpdateClient, ServerAddressChoice) {
-    const fs::path base = freshFolder("base");
+    const fs::path base = freshFolderInUpdateClient("base");
     EXPECT_EQ(chooseServerUrl("", base), kBuiltInServerUrl);
     std::ofstream(base / "servidor.txt", std::ios::binary) << " http://127.0.0.1:9 \r \r\nsegunda\n";
     EXPECT_EQ(chooseServerUrl("", base), " http://127.0.0.1:9");

@@ -9,8 +9,8 @@ namespace {
 
 using test::straightPath;
 
-constexpr size_t kBox = 96;
-constexpr size_t kFinishVertices = 4 * 4 + 3 * kBox;
+constexpr size_t kBoxMotoTrack = 96;
+constexpr size_t kFinishVertices = 4 * 4 + 3 * kBoxMotoTrack;
 
 TEST(MotoTrackMeshes, SegmentsTwoSamplesLong) {
     struct Case { size_t samples; size_t segments; };

@@ -47,7 +47,7 @@ TEST(QueueMeshes, BaysAndPostsPerFenceStyle) {
         {FenceCord, {0.03f, 2, 0.03f}, 0, 0},  // vertical
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "style " << int(c.style) << " to " << c.to.x << " " << c.to.z);
+        SCOPED_TRACE(::testing::Message() << "style " << int(c.style) << " to " << c.to.x << " " << c.to.z);
         const QueueMeshes m = buildQueueMeshes(oneFence({0, 0, 0}, c.to), c.style);
         EXPECT_EQ(boxes(m.postsMesh), c.postBoxes);
         EXPECT_EQ(boxes(m.fencesMesh), c.railBoxes);
@@ -99,7 +99,7 @@ TEST(QueueMeshes, FloorSkirtsFaceOutOnBothSidesAndEveryBoothIsAlike) {
     turned.customZ = 14.0f;
     turned.quarterTurns = 1;
     for (const QueueSettings& q : {settingsOf(60, 2, 1), settingsOf(60, 2, -1), turned}) {
-        SCOPED_TRACE(testing::Message() << "side " << int(q.side) << " turns " << int(q.quarterTurns));
+        SCOPED_TRACE(::testing::Message() << "side " << int(q.side) << " turns " << int(q.quarterTurns));
         const QueueLayout layout = layoutQueue({30, 1, 30}, {0.6f, 0, 0.8f}, q, nullptr);
         const QueueMeshes m = buildQueueMeshes(layout, FenceWood);
         const size_t quads = layout.floorQuads.size() / 4;

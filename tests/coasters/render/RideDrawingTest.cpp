@@ -105,7 +105,7 @@ TEST(RideDrawing, AnOpenCircuitDrawsItsTrackButNoTrainsOrBoats) {
     };
     for (const Case c : {Case{RollerCoaster, false}, Case{RollerCoaster, true}, Case{BoatRiver, false},
                          Case{BoatRiver, true}}) {
-        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " closed " << c.closed);
+        SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind) << " closed " << c.closed);
         DrawPark p;
         const uint64_t i = p.store.add(ofKind(c.closed ? ovalAt({40, 0, 60}) : rideOf({0, 1, 1}, {40, 0, 60}, false),
                                               c.kind));

@@ -10,22 +10,22 @@ namespace {
 
 using test::straightPath;
 
-constexpr size_t kBox = 96;
+constexpr size_t kBoxStation = 96;
 const glm::vec3 kStart(20, 5, 60); // level station along -z, right = +x
 
 void expectNear(glm::vec3 a, glm::vec3 b, const char* what) {
     EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-4f) << what << " (" << a.x << ", " << a.y << ", " << a.z << ")";
 }
 
-glm::vec3 boxCentre(const render::MeshData& mesh, size_t b) {
+glm::vec3 boxCentreInStationMeshes(const render::MeshData& mesh, size_t b) {
     glm::vec3 sum(0.0f);
-    for (size_t i = 0; i < kBox; ++i) sum += mesh.vertices[b * kBox + i].position;
-    return sum / float(kBox);
+    for (size_t i = 0; i < kBoxStation; ++i) sum += mesh.vertices[b * kBoxStation + i].position;
+    return sum / float(kBoxStation);
 }
 
 render::MeshData box(const render::MeshData& mesh, size_t b) {
     render::MeshData one;
-    one.vertices.assign(mesh.vertices.begin() + b * kBox, mesh.vertices.begin() + (b + 1) * kBox);
+    one.vertices.assign(mesh.vertices.begin() + b * kBoxStation, mesh.vertices.begin() + (b + 1) * kBoxStation);
     return one;
 }
 
@@ -51,12 +51,12 @@ TEST(StationMeshes, OneCarRowsLanesAndSpots) {
     expectNear(m.approachSpots[2], {23.1f, level, 60 - 0.5f + 0.32f}, "row 1 approach behind");
     // Per row a grate (5 bars, a top rail) and a divider ahead (a rail, two
     // posts); the last row also one behind.
-    ASSERT_EQ(m.grates.vertices.size(), (2 * 6 + 3 * 3) * kBox);
+    ASSERT_EQ(m.grates.vertices.size(), (2 * 6 + 3 * 3) * kBoxStation);
     EXPECT_TRUE(test::boxesClosedAndOutward(m.grates));
     EXPECT_TRUE(test::isWellFormed(m.grates));
-    expectNear(boxCentre(m.grates, 6), {22.5f, level + 1, 60 - 1.4f - 0.62f}, "row 0 divider");
-    expectNear(boxCentre(m.grates, 6 + 3 + 6), {22.5f, level + 1, 60 - 0.5f - 0.62f}, "row 1 divider ahead");
-    expectNear(boxCentre(m.grates, 6 + 3 + 6 + 3), {22.5f, level + 1, 60 - 0.5f + 0.62f}, "row 1 divider behind");
+    expectNear(boxCentreInStationMeshes(m.grates, 6), {22.5f, level + 1, 60 - 1.4f - 0.62f}, "row 0 divider");
+    expectNear(boxCentreInStationMeshes(m.grates, 6 + 3 + 6), {22.5f, level + 1, 60 - 0.5f - 0.62f}, "row 1 divider ahead");
+    expectNear(boxCentreInStationMeshes(m.grates, 6 + 3 + 6 + 3), {22.5f, level + 1, 60 - 0.5f + 0.62f}, "row 1 divider behind");
     const render::MeshData grate = box(m.grates, 5);
     EXPECT_NEAR(grate.boundsMax().x - grate.boundsMin().x, 0.1f, 1e-4f);
     EXPECT_NEAR(grate.boundsMax().z - grate.boundsMin().z, 1.2f, 1e-4f);
@@ -89,7 +89,7 @@ TEST(StationMeshes, StairFlightFromTheFootToThePlatform) {
         const StationMeshes m = buildStationMeshes(straightPath(81, kStart), 1, 2.4f, {1, 0, 0},
                                                    {0, c.entrance, 0}, c.grid ? &terrain : nullptr);
         const int steps = c.steps;
-        ASSERT_EQ(m.stairs.vertices.size(), size_t(steps + 8) * kBox) << c.what;
+        ASSERT_EQ(m.stairs.vertices.size(), size_t(steps + 8) * kBoxStation) << c.what;
         EXPECT_TRUE(test::boxesClosedAndOutward(m.stairs)) << c.what;
         EXPECT_TRUE(test::isWellFormed(m.stairs)) << c.what;
         ASSERT_EQ(m.stairPoints.size(), 2u);

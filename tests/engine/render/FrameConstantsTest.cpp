@@ -10,7 +10,7 @@
 namespace zlvr::render {
 namespace {
 
-bool allFinite(const glm::mat4& m) {
+bool allFiniteInFrameConstants(const glm::mat4& m) {
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 4; ++r) {
             if (!std::isfinite(m[c][r])) return false;
@@ -89,7 +89,7 @@ TEST(FrameConstants, CascadesSnapToTexelsAndSixteenthsOfAMetre) {
         const glm::vec3 sun = computeLightTerms(75.0f, k.elevation).direction;
         const ShadowCascades c = computeShadowCascades(camera, 1.6f, sun, 250.0f, 0.8f, k.mapSize, 150.0f);
         for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(allFinite(c.viewProj[i])) << i;
+            ASSERT_TRUE(allFiniteInFrameConstants(c.viewProj[i])) << i;
             const float R = c.radius[i];
             EXPECT_GT(R, 0.0f);
             EXPECT_EQ(R * 16.0f, std::round(R * 16.0f));

@@ -13,12 +13,12 @@
 namespace zlvr::render {
 namespace {
 
-using Kind = rhi::FakeCommand::Kind;
+using RendererFrameKind = rhi::FakeCommand::Kind;
 using test::RendererOnFake;
 
 std::vector<std::string> passLabels(const rhi::FakeCommandList& cmd) {
     std::vector<std::string> labels;
-    for (const rhi::FakeCommand* c : cmd.ofKind(Kind::BeginRendering)) labels.push_back(c->label);
+    for (const rhi::FakeCommand* c : cmd.ofKind(RendererFrameKind::BeginRendering)) labels.push_back(c->label);
     return labels;
 }
 
@@ -28,8 +28,8 @@ std::vector<const rhi::FakeCommand*> passCommands(const rhi::FakeCommandList& cm
     std::vector<const rhi::FakeCommand*> out;
     bool inside = false;
     for (const rhi::FakeCommand& c : cmd.commands) {
-        if (c.kind == Kind::BeginRendering) inside = c.label == label && nth-- == 0;
-        else if (c.kind == Kind::EndRendering) inside = false;
+        if (c.kind == RendererFrameKind::BeginRendering) inside = c.label == label && nth-- == 0;
+        else if (c.kind == RendererFrameKind::EndRendering) inside = false;
         else if (inside) out.push_back(&c);
     }
     return out;
@@ -43,7 +43,7 @@ T pushedAs(const rhi::FakeCommand& c) {
     return value;
 }
 
-std::vector<const rhi::FakeCommand*> ofKind(const std::vector<const rhi::FakeCommand*>& cmds, Kind kind) {
+std::vector<const rhi::FakeCommand*> ofKind(const std::vector<const rhi::FakeCommand*>& cmds, RendererFrameKind kind) {
     std::vector<const rhi::FakeCommand*> out;
     for (const rhi::FakeCommand* c : cmds) {
         if (c->kind == kind) out.push_back(c);
@@ -84,7 +84,7 @@ TEST(RendererFrame, PassesRunInOrderWithTheUiInsideTheLast) {
     r.removeFeature(&feature);
 
     const auto& commands = f.device.commandList.commands;
-    const auto begins = f.device.commandList.ofKind(Kind::BeginRendering);
+    const auto begins = f.device.commandList.ofKind(RendererFrameKind::BeginRendering);
     EXPECT_EQ(begins[0]->depth, r.shadowMaps[0]);
     EXPECT_EQ(begins[2]->depth, r.shadowMaps[2]);
     EXPECT_EQ(begins[3]->colorAttachments[0].texture, r.sceneHdr);
@@ -96,13 +96,13 @@ TEST(RendererFrame, PassesRunInOrderWithTheUiInsideTheLast) {
     EXPECT_EQ(begins[12]->colorAttachments[0].load, rhi::LoadOp::Load);
     EXPECT_EQ(begins[16]->colorAttachments[0].texture, f.device.swapchain);
     EXPECT_EQ(begins[16]->colorAttachments[0].load, rhi::LoadOp::DontCare);
-    EXPECT_EQ(commands.back().kind, Kind::EndRendering);
+    EXPECT_EQ(commands.back().kind, RendererFrameKind::EndRendering);
 
     // Sky inside the scene pass; the final pass pushes the grading block.
     const auto scene = passCommands(f.device.commandList, "Escena");
-    EXPECT_EQ(ofKind(scene, Kind::BindPipeline).back()->pipeline, f.pipelineHandle("Sky"));
+    EXPECT_EQ(ofKind(scene, RendererFrameKind::BindPipeline).back()->pipeline, f.pipelineHandle("Sky"));
     const auto final = passCommands(f.device.commandList, "Tonemap + UI");
-    const TonemapPush t = pushedAs<TonemapPush>(*ofKind(final, Kind::PushConstants)[0]);
+    const TonemapPush t = pushedAs<TonemapPush>(*ofKind(final, RendererFrameKind::PushConstants)[0]);
     EXPECT_EQ(t.sourceTexture, f.device.textureBindlessIndex(r.atmosphereTarget));
     EXPECT_EQ(t.bloomTexture, f.device.textureBindlessIndex(r.bloomChain[0]));
     EXPECT_EQ(t.fxaa, 1u);
@@ -113,33 +113,33 @@ TEST(RendererFrame, PassesRunInOrderWithTheUiInsideTheLast) {
 
     // Bloom: the first step applies the threshold; the up steps read the smaller level.
     const auto down0 = pushedAs<BloomPush>(*ofKind(passCommands(f.device.commandList, "Bloom: reducir", 0),
-                                                   Kind::PushConstants)[0]);
+                                                   RendererFrameKind::PushConstants)[0]);
     EXPECT_EQ(down0.sourceTexture, f.device.textureBindlessIndex(r.atmosphereTarget));
     EXPECT_EQ(down0.firstStep, 1u);
     EXPECT_FLOAT_EQ(down0.invWidth, 1.0f / 1600.0f);
     EXPECT_FLOAT_EQ(down0.threshold, 1.4f);
     const auto down1 = pushedAs<BloomPush>(*ofKind(passCommands(f.device.commandList, "Bloom: reducir", 1),
-                                                   Kind::PushConstants)[0]);
+                                                   RendererFrameKind::PushConstants)[0]);
     EXPECT_EQ(down1.firstStep, 0u);
     EXPECT_EQ(down1.sourceTexture, f.device.textureBindlessIndex(r.bloomChain[0]));
     const auto up0 = pushedAs<BloomPush>(*ofKind(passCommands(f.device.commandList, "Bloom: ampliar", 0),
-                                                 Kind::PushConstants)[0]);
+                                                 RendererFrameKind::PushConstants)[0]);
     EXPECT_EQ(up0.sourceTexture, f.device.textureBindlessIndex(r.bloomChain[4]));
     EXPECT_FLOAT_EQ(up0.invHeight, 1.0f / 28.0f);
     EXPECT_FLOAT_EQ(up0.threshold, 0.0f);
 
     // Ambient occlusion then atmosphere.
-    const auto ssao = pushedAs<PostPush>(*ofKind(passCommands(f.device.commandList, "SSAO"), Kind::PushConstants)[0]);
+    const auto ssao = pushedAs<PostPush>(*ofKind(passCommands(f.device.commandList, "SSAO"), RendererFrameKind::PushConstants)[0]);
     EXPECT_EQ(ssao.sourceTexture, 0u);
     EXPECT_EQ(ssao.depthTexture, f.device.textureBindlessIndex(r.sceneDepth));
     EXPECT_FLOAT_EQ(ssao.aoRadius, 1.6f);
     const auto blur =
-        pushedAs<PostPush>(*ofKind(passCommands(f.device.commandList, "SSAO: suavizar"), Kind::PushConstants)[0]);
+        pushedAs<PostPush>(*ofKind(passCommands(f.device.commandList, "SSAO: suavizar"), RendererFrameKind::PushConstants)[0]);
     EXPECT_EQ(blur.sourceTexture, f.device.textureBindlessIndex(r.aoTarget));
     EXPECT_FLOAT_EQ(blur.aoInvWidth, 1.0f / 800.0f);
     EXPECT_FLOAT_EQ(blur.aoInvHeight, 1.0f / 450.0f);
     const auto atmosphere =
-        pushedAs<PostPush>(*ofKind(passCommands(f.device.commandList, "Atmósfera"), Kind::PushConstants)[0]);
+        pushedAs<PostPush>(*ofKind(passCommands(f.device.commandList, "Atmósfera"), RendererFrameKind::PushConstants)[0]);
     EXPECT_EQ(atmosphere.sourceTexture, f.device.textureBindlessIndex(r.sceneHdr));
     EXPECT_EQ(atmosphere.aoTexture, f.device.textureBindlessIndex(r.aoBlurTarget));
     EXPECT_FLOAT_EQ(atmosphere.aoStrength, 0.85f);
@@ -166,13 +166,13 @@ TEST(RendererFrame, EffectSwitchesDropTheirPasses) {
         std::vector<std::string> post(labels.begin() + 4, labels.end() - 1);
         EXPECT_EQ(post, c.post);
         const TonemapPush t = pushedAs<TonemapPush>(
-            *ofKind(passCommands(f.device.commandList, "Tonemap + UI"), Kind::PushConstants)[0]);
+            *ofKind(passCommands(f.device.commandList, "Tonemap + UI"), RendererFrameKind::PushConstants)[0]);
         EXPECT_FLOAT_EQ(t.bloomIntensity, 0.0f);
         const auto source = c.ssao || c.fog ? r.atmosphereTarget : r.sceneHdr;
         EXPECT_EQ(t.sourceTexture, f.device.textureBindlessIndex(source));
         if (c.fog && !c.ssao) {
             const auto p =
-                pushedAs<PostPush>(*ofKind(passCommands(f.device.commandList, "Atmósfera"), Kind::PushConstants)[0]);
+                pushedAs<PostPush>(*ofKind(passCommands(f.device.commandList, "Atmósfera"), RendererFrameKind::PushConstants)[0]);
             EXPECT_EQ(p.aoTexture, f.device.textureBindlessIndex(r.sceneHdr));
             EXPECT_EQ(p.aoStrength, 0.0f);
             EXPECT_EQ(p.aoInvWidth, 0.0f);
@@ -208,12 +208,12 @@ TEST(RendererFrame, DrawsPushTheirMaterialsAndInstanceRanges) {
 
     const auto& cmd = f.device.commandList;
     const auto scene = passCommands(cmd, "Escena");
-    const auto binds = ofKind(scene, Kind::BindPipeline);
+    const auto binds = ofKind(scene, RendererFrameKind::BindPipeline);
     ASSERT_EQ(binds.size(), 4u);
     EXPECT_EQ(binds[0]->pipeline, f.pipelineHandle("Mesh"));
     EXPECT_EQ(binds[1]->pipeline, f.pipelineHandle("MeshInstanced"));
     EXPECT_EQ(binds[2]->pipeline, f.pipelineHandle("SkinnedInstanced"));
-    const auto draws = ofKind(scene, Kind::DrawIndexed);
+    const auto draws = ofKind(scene, RendererFrameKind::DrawIndexed);
     ASSERT_EQ(draws.size(), 3u + 0u); // one single, one instanced, one skinned; shadow-only and stale skipped
     EXPECT_EQ(draws[1]->instanceCount, 4u);
     EXPECT_EQ(draws[1]->firstInstance, 0u);
@@ -221,7 +221,7 @@ TEST(RendererFrame, DrawsPushTheirMaterialsAndInstanceRanges) {
     EXPECT_EQ(r.stats.instancesQueued, 8u);
     EXPECT_GT(r.stats.drawCalls, 3u);
 
-    const auto pushes = ofKind(scene, Kind::PushConstants);
+    const auto pushes = ofKind(scene, RendererFrameKind::PushConstants);
     const MeshPush single = pushedAs<MeshPush>(*pushes[0]);
     EXPECT_EQ(single.model, model);
     EXPECT_EQ(single.colour, m.colour);
@@ -244,9 +244,9 @@ TEST(RendererFrame, DrawsPushTheirMaterialsAndInstanceRanges) {
     for (int c = 0; c < 3; ++c) {
         SCOPED_TRACE(c);
         const auto shadow = passCommands(cmd, "Sombras", c);
-        const auto shadowDraws = ofKind(shadow, Kind::DrawIndexed);
+        const auto shadowDraws = ofKind(shadow, RendererFrameKind::DrawIndexed);
         ASSERT_EQ(shadowDraws.size(), c == 0 ? 4u : 3u); // single, instanced, shadow-only (+ skinned)
-        const auto shadowPushes = ofKind(shadow, Kind::PushConstants);
+        const auto shadowPushes = ofKind(shadow, RendererFrameKind::PushConstants);
         EXPECT_EQ(pushedAs<ShadowPush>(*shadowPushes[0]).modelViewProj, r.cascades.viewProj[c] * model);
         const ShadowInstancedPush inst = pushedAs<ShadowInstancedPush>(*shadowPushes[1]);
         EXPECT_EQ(inst.viewProj, r.cascades.viewProj[c]);
@@ -257,7 +257,7 @@ TEST(RendererFrame, DrawsPushTheirMaterialsAndInstanceRanges) {
             const ShadowInstancedPush sk = pushedAs<ShadowInstancedPush>(*shadowPushes[3]);
             EXPECT_EQ(sk.word2, uint32_t(skin.skinBuffer));
             EXPECT_EQ(sk.word3, skin.animationBuffer);
-            EXPECT_EQ(ofKind(shadow, Kind::BindPipeline).back()->pipeline, f.pipelineHandle("ShadowSkinned"));
+            EXPECT_EQ(ofKind(shadow, RendererFrameKind::BindPipeline).back()->pipeline, f.pipelineHandle("ShadowSkinned"));
         }
     }
     EXPECT_TRUE(r.singleDraws.empty() && r.instancedDraws.empty() && r.instances.empty());

@@ -18,7 +18,7 @@ using zlvr::test::makeTriangleModel;
 
 namespace {
 
-fs::path freshDir(const std::string& name) {
+fs::path freshDirInStaticModel(const std::string& name) {
     const fs::path dir = fs::path(ZLVR_TEST_TMP) / "static_model" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -53,14 +53,14 @@ void expectNear(const glm::vec3& a, const glm::vec3& b) {
     EXPECT_NEAR(a.z, b.z, 1e-5f);
 }
 
-StaticModel loadOk(const fs::path& path) {
+StaticModel loadOkInStaticModel(const fs::path& path) {
     std::string error;
     auto model = loadStaticModel(path, &error);
     EXPECT_TRUE(model.has_value()) << error;
     return model ? std::move(*model) : StaticModel{};
 }
 
-std::string loadError(const fs::path& path) {
+std::string loadErrorInStaticModel(const fs::path& path) {
     std::string error;
     EXPECT_FALSE(loadStaticModel(path, &error).has_value());
     return error;
@@ -71,10 +71,10 @@ std::string loadError(const fs::path& path) {
 TEST(StaticModel, MirroredNodeRewindsTrianglesAndMirrorsNormals) {
     GltfFixture f = makeTriangleModel(kTriangle, {0, 1, 2}, true, {0.6f, 0.0f, 0.8f});
     f.json["nodes"][0]["scale"] = {-1, 1, 1};
-    const fs::path path = freshDir("mirror") / "espejo.glb";
+    const fs::path path = freshDirInStaticModel("mirror") / "espejo.glb";
     f.write(path);
 
-    const StaticModel model = loadOk(path);
+    const StaticModel model = loadOkInStaticModel(path);
     ASSERT_EQ(model.primitives.size(), 1u);
     const auto& mesh = model.primitives[0].mesh;
     EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{0, 2, 1}));
@@ -91,10 +91,10 @@ TEST(StaticModel, MirroredNodeRewindsTrianglesAndMirrorsNormals) {
 
 TEST(StaticModel, CentresInXZAndStandsOnGround) {
     GltfFixture f = makeTriangleModel({{10, 2, 1}, {14, 2, 1}, {12, 5, 3}}, {0, 1, 2});
-    const fs::path path = freshDir("centre") / "caseta.gltf";
+    const fs::path path = freshDirInStaticModel("centre") / "caseta.gltf";
     f.write(path);
 
-    const StaticModel model = loadOk(path);
+    const StaticModel model = loadOkInStaticModel(path);
     expectNear(model.boundsMin, {-2, 0, -1});
     expectNear(model.boundsMax, {2, 3, 1});
     expectNear(model.primitives[0].mesh.vertices[0].position, {-2, 0, -1});
@@ -112,10 +112,10 @@ TEST(StaticModel, ParentTransformsApplyInOrderAndOnlyTheDefaultSceneCounts) {
     const int parent = f.addNode({{"mesh", mesh}, {"translation", {10, 0, 0}}, {"scale", {2, 2, 2}}, {"children", {0}}});
     f.addNode({{"mesh", mesh}, {"translation", {100, 0, 0}}});  // outside the scene
     f.setScene({parent});
-    const fs::path path = freshDir("parents") / "torre.glb";
+    const fs::path path = freshDirInStaticModel("parents") / "torre.glb";
     f.write(path);
 
-    const StaticModel model = loadOk(path);
+    const StaticModel model = loadOkInStaticModel(path);
     ASSERT_EQ(model.primitives.size(), 2u);
     EXPECT_EQ(model.triangleCount, 2u);
     const auto& parentMesh = model.primitives[0].mesh.vertices;
@@ -132,25 +132,25 @@ TEST(StaticModel, ReadsEveryIndexSizeAndNonIndexedPrimitives) {
     for (int type : {5121, 5123, 5125}) {
         GltfFixture f = makeTriangleModel(quad, {});
         f.json["meshes"][0]["primitives"][0]["indices"] = f.addIndices(indices, type);
-        const fs::path path = freshDir("indices") / "quad.glb";
+        const fs::path path = freshDirInStaticModel("indices") / "quad.glb";
         f.write(path);
-        const StaticModel model = loadOk(path);
+        const StaticModel model = loadOkInStaticModel(path);
         EXPECT_EQ(model.primitives[0].mesh.indices, indices) << "component type " << type;
         EXPECT_EQ(model.triangleCount, 2u);
     }
     GltfFixture f = makeTriangleModel(quad, {});
-    const fs::path path = freshDir("sequential") / "quad.glb";
+    const fs::path path = freshDirInStaticModel("sequential") / "quad.glb";
     f.write(path);
-    EXPECT_EQ(loadOk(path).primitives[0].mesh.indices, (std::vector<uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(loadOkInStaticModel(path).primitives[0].mesh.indices, (std::vector<uint32_t>{0, 1, 2, 3}));
 }
 
 TEST(StaticModel, MissingNormalsAreAreaWeightedSums) {
     // A 1 x 1 floor triangle and a 1 x 2 wall triangle share the edge v0-v1.
     GltfFixture f = makeTriangleModel({{0, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 2, 0}}, {0, 1, 2, 0, 1, 3}, false);
-    const fs::path path = freshDir("smooth") / "pliegue.glb";
+    const fs::path path = freshDirInStaticModel("smooth") / "pliegue.glb";
     f.write(path);
 
-    const StaticModel model = loadOk(path);
+    const StaticModel model = loadOkInStaticModel(path);
     const auto& v = model.primitives[0].mesh.vertices;
     const glm::vec3 shared = glm::normalize(glm::vec3(0, 1, 2));
     expectNear(v[0].normal, shared);
@@ -174,10 +174,10 @@ TEST(StaticModel, ReadsMaterialsWithDefaultsNamesAndEmissiveStrength) {
                    {"extensions", {{"KHR_materials_emissive_strength", {{"emissiveStrength", 4.0}}}}}});
     f.addMaterial({{"pbrMetallicRoughness", nlohmann::json::object()}});
     f.json["meshes"][0]["primitives"][0]["material"] = 2;
-    const fs::path path = freshDir("materials") / "tienda.glb";
+    const fs::path path = freshDirInStaticModel("materials") / "tienda.glb";
     f.write(path);
 
-    const StaticModel model = loadOk(path);
+    const StaticModel model = loadOkInStaticModel(path);
     ASSERT_EQ(model.materials.size(), 3u);
     const ModelMaterial& brick = model.materials[0];
     EXPECT_EQ(brick.baseColor, glm::vec4(0.5f, 0.25f, 1.0f, 1.0f));
@@ -203,10 +203,10 @@ TEST(StaticModel, ReadsMaterialsWithDefaultsNamesAndEmissiveStrength) {
 }
 
 TEST(StaticModel, NoMaterialsGivesOneDefault) {
-    const fs::path path = freshDir("default_material") / "banco.glb";
+    const fs::path path = freshDirInStaticModel("default_material") / "banco.glb";
     makeTriangleModel(kTriangle, {0, 1, 2}).write(path);
 
-    const StaticModel model = loadOk(path);
+    const StaticModel model = loadOkInStaticModel(path);
     ASSERT_EQ(model.materials.size(), 1u);
     const ModelMaterial& m = model.materials[0];
     EXPECT_EQ(m.name, "");
@@ -217,7 +217,7 @@ TEST(StaticModel, NoMaterialsGivesOneDefault) {
 }
 
 TEST(StaticModel, ImageFilesAreReadOnlyFromTheModelFolderAndWithinSize) {
-    const fs::path root = freshDir("images");
+    const fs::path root = freshDirInStaticModel("images");
     const fs::path dir = root / "modelo";
     const std::vector<uint8_t> red = {255, 0, 0, 255};
     test::writeBytes(dir / "tex" / "rojo.png", test::pngBytes(1, 1, red));
@@ -245,7 +245,7 @@ TEST(StaticModel, ImageFilesAreReadOnlyFromTheModelFolderAndWithinSize) {
         f.write(dir / "casa.gltf");
 
         LogCapture log;
-        const StaticModel model = loadOk(dir / "casa.gltf");
+        const StaticModel model = loadOkInStaticModel(dir / "casa.gltf");
         ASSERT_EQ(model.materials.size(), 1u) << c.uri;
         EXPECT_EQ(model.materials[0].texturePixels.empty(), !c.textured) << c.uri;
         EXPECT_EQ(log.saw("Modelo: no se pudo leer la textura del material 'Pared'"), !c.textured) << c.uri;
@@ -256,16 +256,16 @@ TEST(StaticModel, ImageFilesAreReadOnlyFromTheModelFolderAndWithinSize) {
 }
 
 TEST(StaticModel, FailuresGiveTheirOwnMessages) {
-    const fs::path dir = freshDir("failures");
+    const fs::path dir = freshDirInStaticModel("failures");
     const auto base = [] { return makeTriangleModel(kTriangle, {0, 1, 2}); };
 
     base().write(dir / "sin_bin.gltf");
     fs::remove(dir / "sin_bin.bin");
-    EXPECT_EQ(loadError(dir / "sin_bin.gltf"), "faltan los datos binarios del modelo (.bin)");
+    EXPECT_EQ(loadErrorInStaticModel(dir / "sin_bin.gltf"), "faltan los datos binarios del modelo (.bin)");
 
     base().write(dir / "bin_corto.gltf");
     fs::resize_file(dir / "bin_corto.bin", fs::file_size(dir / "bin_corto.bin") - 4);
-    EXPECT_EQ(loadError(dir / "bin_corto.gltf"), "faltan los datos binarios del modelo (.bin)");
+    EXPECT_EQ(loadErrorInStaticModel(dir / "bin_corto.gltf"), "faltan los datos binarios del modelo (.bin)");
 
     // A buffer named outside the folder counts as missing, even if it exists.
     base().write(dir / "fuera.gltf");
@@ -273,12 +273,12 @@ TEST(StaticModel, FailuresGiveTheirOwnMessages) {
         GltfFixture f = base();
         std::string text = f.gltfText("../failures/fuera.bin");
         test::writeBytes(dir / "sub" / "escapa.gltf", std::vector<uint8_t>(text.begin(), text.end()));
-        EXPECT_EQ(loadError(dir / "sub" / "escapa.gltf"), "faltan los datos binarios del modelo (.bin)");
+        EXPECT_EQ(loadErrorInStaticModel(dir / "sub" / "escapa.gltf"), "faltan los datos binarios del modelo (.bin)");
     }
 
     test::writeBytes(dir / "basura.glb", {'h', 'o', 'l', 'a', 0, 1, 2, 3});
-    EXPECT_EQ(loadError(dir / "basura.glb"), "no es un archivo glTF válido: basura.glb");
-    EXPECT_EQ(loadError(dir / "no_existe.gltf"), "no es un archivo glTF válido: no_existe.gltf");
+    EXPECT_EQ(loadErrorInStaticModel(dir / "basura.glb"), "no es un archivo glTF válido: basura.glb");
+    EXPECT_EQ(loadErrorInStaticModel(dir / "no_existe.gltf"), "no es un archivo glTF válido: no_existe.gltf");
 
     // A GLB whose binary chunk claims more bytes than the file holds.
     {
@@ -286,14 +286,14 @@ TEST(StaticModel, FailuresGiveTheirOwnMessages) {
         const size_t jsonLength = bytes[12] | (bytes[13] << 8);
         bytes[20 + jsonLength] += 8;
         test::writeBytes(dir / "corta.glb", bytes);
-        EXPECT_EQ(loadError(dir / "corta.glb"), "no es un archivo glTF válido: corta.glb");
+        EXPECT_EQ(loadErrorInStaticModel(dir / "corta.glb"), "no es un archivo glTF válido: corta.glb");
     }
 
     {
         GltfFixture f = makeTriangleModel({{0, 0, 0}, {1, 0, 0}}, {});
         f.json["meshes"][0]["primitives"][0]["mode"] = 1;  // lines
         f.write(dir / "lineas.glb");
-        EXPECT_EQ(loadError(dir / "lineas.glb"), "el modelo no tiene mallas de triángulos");
+        EXPECT_EQ(loadErrorInStaticModel(dir / "lineas.glb"), "el modelo no tiene mallas de triángulos");
     }
 
     // A missing error string is allowed.
@@ -336,14 +336,14 @@ TEST(StaticModel, NonFinitePositionsAndNormalsAreRefused) {
 }
 
 TEST(StaticModel, BufferFileLongerThanDeclaredIsCutToItsLength) {
-    const fs::path dir = freshDir("padded_bin");
+    const fs::path dir = freshDirInStaticModel("padded_bin");
     makeTriangleModel(kTriangle, {0, 1, 2}).write(dir / "relleno.gltf");
     std::ofstream(dir / "relleno.bin", std::ios::binary | std::ios::app).write("\0\0\0\0\0\0", 6);
-    EXPECT_EQ(loadOk(dir / "relleno.gltf").triangleCount, 1u);
+    EXPECT_EQ(loadOkInStaticModel(dir / "relleno.gltf").triangleCount, 1u);
 }
 
 TEST(StaticModel, IncoherentDataIsRejectedBeforeReading) {
-    const fs::path dir = freshDir("incoherent");
+    const fs::path dir = freshDirInStaticModel("incoherent");
     struct Case {
         const char* what;
         void (*breakIt)(GltfFixture&);
@@ -375,7 +375,7 @@ TEST(StaticModel, IncoherentDataIsRejectedBeforeReading) {
         GltfFixture f = makeTriangleModel(kTriangle, {0, 1, 2});
         c.breakIt(f);
         f.write(dir / "roto.glb");
-        EXPECT_EQ(loadError(dir / "roto.glb"), "el modelo tiene datos incoherentes") << c.what;
+        EXPECT_EQ(loadErrorInStaticModel(dir / "roto.glb"), "el modelo tiene datos incoherentes") << c.what;
     }
 }
 

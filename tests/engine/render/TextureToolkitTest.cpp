@@ -34,7 +34,7 @@ float lattice(int32_t a, int32_t b, uint32_t s) {
 
 TEST(TextureToolkit, HashMatchesReferenceValues) {
     for (const HashCase& c : kHashCases) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.seed);
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << "," << c.seed);
         EXPECT_EQ(hash2D(c.x, c.y, c.seed), c.hash);
         EXPECT_EQ(hash2DUnit(c.x, c.y, c.seed), c.unit);
     }

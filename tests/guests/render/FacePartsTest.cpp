@@ -15,7 +15,7 @@ const FaceMeshes& face() {
 }
 
 // Every vertex has a partner at its mirror image in x, with the mirrored normal.
-testing::AssertionResult mirrorsItselfInX(const render::MeshData& mesh) {
+::testing::AssertionResult mirrorsItselfInX(const render::MeshData& mesh) {
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         const render::Vertex& v = mesh.vertices[i];
         const glm::vec3 p(-v.position.x, v.position.y, v.position.z), n(-v.normal.x, v.normal.y, v.normal.z);
@@ -26,10 +26,10 @@ testing::AssertionResult mirrorsItselfInX(const render::MeshData& mesh) {
                 break;
             }
         if (!found)
-            return testing::AssertionFailure() << "vertex " << i << " at (" << v.position.x << ", " << v.position.y
+            return ::testing::AssertionFailure() << "vertex " << i << " at (" << v.position.x << ", " << v.position.y
                                                << ", " << v.position.z << ") has no mirror image";
     }
-    return testing::AssertionSuccess();
+    return ::testing::AssertionSuccess();
 }
 
 TEST(FaceParts, EveryPartIsItsOwnMirrorImage) {

@@ -33,7 +33,7 @@ size_t countParts(const FigureInstances& f, int first, int last) {
     return n;
 }
 
-glm::vec3 origin(const glm::mat4& m) { return glm::vec3(m[3]); }
+glm::vec3 originInProceduralFigure(const glm::mat4& m) { return glm::vec3(m[3]); }
 
 // Bend of a joint relative to its parent frame, positive forward for the
 // elbow and backward for the knee.
@@ -113,7 +113,7 @@ TEST(ProceduralFigure, StandingPoseHasFixedBendsNoSwayNoBob) {
     const glm::vec3 pos(5.0f, 2.0f, -4.0f);
     for (float phase : {0.0f, 1.3f, 2.9f}) {
         const FigureFrames f = figureFrames(pos, 0.0f, phase, false, app);
-        EXPECT_EQ(origin(f.body), pos);
+        EXPECT_EQ(originInProceduralFigure(f.body), pos);
         for (int i = 0; i < 2; ++i) {
             // Thigh hangs straight; the lower leg bends back 0.03 rad, the
             // forearm forward 0.1 rad.
@@ -124,7 +124,7 @@ TEST(ProceduralFigure, StandingPoseHasFixedBendsNoSwayNoBob) {
     }
     // Walking at phase 0: full bob, no sway; the back leg's knee bends more.
     const FigureFrames w = figureFrames(pos, 0.0f, 0.0f, true, app);
-    EXPECT_NEAR(origin(w.body).y, pos.y + 0.028f, 1e-6f);
+    EXPECT_NEAR(originInProceduralFigure(w.body).y, pos.y + 0.028f, 1e-6f);
     EXPECT_NEAR(kneeBend(w, 0), 0.68f, 1e-5f);
     EXPECT_NEAR(kneeBend(w, 1), 0.08f, 1e-5f);
     // Mid-stride: legs and arms swing in opposite directions on each side.
@@ -138,9 +138,9 @@ TEST(ProceduralFigure, JointsFollowTheWidthAndHeight) {
     app.heightScale = 1.1f;
     app.widthScale = 1.2f;
     const FigureFrames f = figureFrames({0, 0, 0}, 0.0f, 0.0f, false, app);
-    EXPECT_NEAR(origin(f.thigh[1]).x, 0.088f * 1.2f * 1.1f, 1e-6f);
-    EXPECT_NEAR(origin(f.thigh[0]).x, -0.088f * 1.2f * 1.1f, 1e-6f);
-    EXPECT_NEAR(origin(f.arm[1]).y, 1.39f * 1.1f, 1e-5f);
+    EXPECT_NEAR(originInProceduralFigure(f.thigh[1]).x, 0.088f * 1.2f * 1.1f, 1e-6f);
+    EXPECT_NEAR(originInProceduralFigure(f.thigh[0]).x, -0.088f * 1.2f * 1.1f, 1e-6f);
+    EXPECT_NEAR(originInProceduralFigure(f.arm[1]).y, 1.39f * 1.1f, 1e-5f);
     EXPECT_NEAR(f.body[2].z, 1.1f * (0.45f * 1.2f + 0.55f), 1e-6f);
 }
 

@@ -186,7 +186,7 @@ TEST(Train, StandingStillOutsideZonesStallsUnlessHeld) {
 TEST(Train, ALiftThatEndsBeforeTheCrestStallsTheTrainThatRocksThere) {
     // The chain stops where the climb levels out: the train is pushed up to
     // the chain's end, rolls back onto it and is pushed up again, never still.
-    Coaster ride = rideOf({0, 1, 10, 10, 13, 1, 1, 1}, {2, 3});
+    Coaster ride = rideOfInTrain({0, 1, 10, 10, 13, 1, 1, 1}, {2, 3});
     const TrackPath path = buildTrackPath(ride);
     Train t;
     t.reset(path, 5, -1.0f);

@@ -331,7 +331,7 @@ TEST(StaticModel, NonFinitePositionsAndNormalsAreRefused) {
         GltfFixture f = makeTriangleModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
         c.breakIt(f, nan, inf);
         f.write(dir / "roto.glb");
-        EXPECT_EQ(loadError(dir / "roto.glb"), c.message) << c.what;
+        EXPECT_EQ(loadErrorInStaticModel(dir / "roto.glb"), c.message) << c.what;
     }
 }
 

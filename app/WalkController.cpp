@@ -1,5 +1,6 @@
 #include "app/WalkController.h"
 
+#include "engine/platform/SmallMath.h"
 #include "paths/PathNetwork.h"
 #include "terrain/TerrainGrid.h"
 
@@ -10,7 +11,6 @@ namespace zlvr {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
 constexpr float kPhasePerMetre = 3.2f;
 constexpr float kMinFeet = 1.0f, kMaxFeet = 1023.0f;
 

@@ -15,6 +15,16 @@ function(zlvr_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC zlvr_deps)
+  # The folder's files compile in batches, so that the headers they share are
+  # parsed once per batch. A file that builds a single-header library's
+  # implementation compiles alone: those define everything at file scope.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" implementation REGEX "#define [A-Z_]+_IMPLEMENTATION")
+    if(implementation)
+      set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   set(ZLVR_LIBRARIES ${ZLVR_LIBRARIES} ${name} PARENT_SCOPE)
 endfunction()
 

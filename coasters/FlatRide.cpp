@@ -4,6 +4,8 @@
 
 #include "coasters/FlatRide.h"
 
+#include "engine/platform/SmallMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,8 +15,6 @@ namespace zlvr::coasters {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
 constexpr float kGolden = 2.3999631f;
 
 glm::mat4 T(float x, float y, float z) { return glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z)); }

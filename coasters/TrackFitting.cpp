@@ -1,5 +1,7 @@
 #include "coasters/TrackFitting.h"
 
+#include "engine/platform/SmallMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,6 @@ namespace zlvr::coasters {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
 constexpr float kTolerance = 0.05235988f; // 3 degrees
 
 bool near(float angle, float period) { return std::fabs(std::remainder(angle, period)) < kTolerance; }

@@ -6,6 +6,8 @@
 
 #include "coasters/TrackPath.h"
 
+#include "engine/platform/SmallMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,8 +15,6 @@ namespace zlvr::coasters {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
 constexpr float kDeg = kPi / 180.0f;
 
 glm::vec3 normalizedOr(glm::vec3 v, glm::vec3 fallback) {

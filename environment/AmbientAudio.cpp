@@ -5,6 +5,7 @@
 
 #include "app/ParkState.h"
 #include "coasters/RideSystem.h"
+#include "engine/platform/SmallMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +21,6 @@ float falloff(glm::vec3 a, glm::vec3 b, float radius) {
     const glm::vec3 d = a - b;
     return 1.0f / (1.0f + glm::dot(d, d) / (radius * radius));
 }
-
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 } // namespace
 

@@ -8,14 +8,14 @@
 // All layers share one xorshift32 generator, so the order of the draws below
 // is part of the sound: reordering them changes every later sample.
 
+#include "engine/platform/SmallMath.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace zlvr::environment {
 
 namespace {
-
-constexpr float kTwoPi = 6.28318530717958647692f;
 
 // Layer indices into targets and levels.
 enum Layer : size_t { Wind, Birds, Crickets, Crowd, RideNoise, RideIntensity, Water, Master };

@@ -1,5 +1,7 @@
 #include "environment/TimeOfDay.h"
 
+#include "engine/platform/SmallMath.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@ float wrapHour(float h) {
     return h < 0.0f ? h + 24.0f : h;
 }
 
-float clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
 float smoothstep(float t) { return t * t * (3.0f - 2.0f * t); }
 
 glm::vec3 mixColour(const glm::vec3& a, const glm::vec3& b, float s) { return a * (1.0f - s) + b * s; }

@@ -40,6 +40,8 @@ void App::screenshotFromPose(glm::vec3 target, float yawDeg, float pitchDeg, flo
     options.screenshot.clear();
 }
 
+float ground(const App& app, float x, float z) { return app.park.terrain.heightAt(x, z); }
+
 // [SECTION] One step
 
 namespace {

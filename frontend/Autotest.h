@@ -48,6 +48,9 @@ namespace zlvr {
 
 class App;
 
+// The terrain's height under (x, z) in the self-test's park.
+float ground(const App& app, float x, float z);
+
 // The orbit pose a scripted screenshot replaced; put back at the next step.
 struct SavedOrbitPose {
     glm::vec3 target{0.0f};

@@ -29,7 +29,6 @@ namespace {
 constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
 constexpr const char* kSampleModel = "globo_aerostatico.glb";
 
-float ground(const App& app, float x, float z) { return app.park.terrain.heightAt(x, z); }
 float snap(float h) { return std::round(h * 4.0f) / 4.0f; }
 
 const buildings::PieceCatalog& catalog(const App& app) { return app.buildingRenderer->catalog; }

@@ -11,6 +11,7 @@
 #include "app/ParkState.h"
 #include "coasters/RideCamera.h"
 #include "coasters/RideSystem.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/render/CameraView.h"
 #include "game/CoasterTool.h"
 #include "game/PathTool.h"
@@ -26,8 +27,6 @@
 namespace zlvr {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 struct FlatPlacement {
     coasters::FlatRideType type;

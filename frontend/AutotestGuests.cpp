@@ -16,6 +16,7 @@
 #include "app/ParkState.h"
 #include "coasters/QueueLayout.h"
 #include "coasters/RideSystem.h"
+#include "engine/platform/SmallMath.h"
 #include "game/ParkTool.h"
 #include "game/PathTool.h"
 #include "guests/GuestSystem.h"
@@ -40,8 +41,6 @@ uint64_t liveGuests(const guests::GuestPopulation& population) {
     for (const guests::Guest& g : population.guests) n += g.alive ? 1 : 0;
     return n;
 }
-
-float planDistance(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The destination of a ride, or -1.
 int32_t rideDestination(const guests::GuestSystem& system, uint64_t ride) {

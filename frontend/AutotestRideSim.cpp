@@ -22,6 +22,7 @@
 #include "coasters/SlideState.h"
 #include "coasters/TrackPath.h"
 #include "coasters/Train.h"
+#include "engine/platform/SmallMath.h"
 #include "game/CoasterTool.h"
 #include "game/WaterTool.h"
 
@@ -40,7 +41,6 @@ namespace {
 
 // [SECTION] Helpers
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kDt = 1.0f / 60.0f;
 
 // Grows the ride through the block's shared operations; true when every

@@ -21,6 +21,7 @@
 #include "coasters/RideCamera.h"
 #include "coasters/RideSystem.h"
 #include "engine/platform/InputState.h"
+#include "engine/platform/SmallMath.h"
 #include "game/Tool.h"
 #include "guests/GuestSystem.h"
 
@@ -38,8 +39,6 @@ namespace {
 // [SECTION] Helpers
 
 bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-float planDistance(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The last live ride of a kind.
 std::optional<uint64_t> lastRideOfKind(const App& app, coasters::RideKind kind) {

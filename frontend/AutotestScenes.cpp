@@ -59,7 +59,6 @@ render::CameraView closeUp(const App& app, glm::vec3 eye, glm::vec3 target, floa
     return view;
 }
 
-float ground(const App& app, float x, float z) { return app.park.terrain.heightAt(x, z); }
 
 void runRideTicks(App& app, float seconds) {
     const int64_t n = int64_t(std::floor(seconds * 60.0f));

@@ -28,7 +28,6 @@ std::unique_ptr<ParkState> roundTrip(App& app, const char* text) {
     return loaded;
 }
 
-float ground(const App& app, float x, float z) { return app.park.terrain.heightAt(x, z); }
 
 } // namespace
 

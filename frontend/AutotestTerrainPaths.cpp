@@ -19,7 +19,6 @@ namespace zlvr {
 
 namespace {
 
-float ground(const App& app, float x, float z) { return app.park.terrain.heightAt(x, z); }
 
 glm::vec3 flat(float x, float z) { return {x, 0.0f, z}; }
 

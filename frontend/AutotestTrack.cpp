@@ -21,6 +21,7 @@
 #include "coasters/TrackFitting.h"
 #include "coasters/TrackPath.h"
 #include "coasters/render/TrackSupports.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/render/CameraView.h"
 #include "game/CoasterTool.h"
 
@@ -37,8 +38,6 @@ using coasters::PieceType;
 namespace {
 
 // [SECTION] Helpers
-
-constexpr float kPi = 3.14159265358979f;
 
 // Adds one piece type `count` times through the block's shared operation.
 void repeat(AutotestBlock& block, int count, PieceType type, bool chain = false, bool assisted = false) {

@@ -16,6 +16,7 @@
 #include "coasters/RideSystem.h"
 #include "coasters/TrackPath.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/platform/Window.h"
 #include "game/BuildTool.h"
 #include "game/CoasterTool.h"
@@ -60,8 +61,6 @@ void App::runCreatePark() {
 // [SECTION] Building the park
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 buildings::PlacedObject object(uint16_t piece, uint8_t colour, float x, float y, float z, float yaw = 0.0f,
                                float tiltX = 0.0f) {

@@ -13,6 +13,7 @@
 #include "coasters/CoasterStore.h"
 #include "coasters/RideCamera.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/platform/Window.h"
 #include "environment/AmbientAudio.h"
 #include "game/ParkTool.h"
@@ -35,8 +36,6 @@ namespace zlvr {
 namespace {
 
 constexpr float kDegPerRad = 57.29578f;
-
-float planDistance(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 bool isRide(const guests::Destination& d) { return d.kind != 0; }
 

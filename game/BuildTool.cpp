@@ -6,6 +6,7 @@
 // [SECTION] Panel
 
 #include "buildings/PieceSnapping.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/render/CameraView.h"
 #include "engine/render/TextureToolkit.h"
 #include "game/UndoHistory.h"
@@ -22,12 +23,7 @@ namespace zlvr::game {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegree = kPi / 180.0f;
-constexpr float kPickRange = 4000.0f;
 constexpr std::array<float, 5> kGridSteps = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
-
-float roundTo(float v, float step) { return std::round(v / step) * step; }
 
 // Adds `deltaDeg` to an angle in radians, the result wrapped into -180..180 degrees.
 float turnWrapped(float angle, float deltaDeg) {
@@ -36,8 +32,6 @@ float turnWrapped(float angle, float deltaDeg) {
     while (deg < -180.0f) deg += 360.0f;
     return deg * kDegree;
 }
-
-bool shiftHeld(const InputState& in) { return in.down(keys::LShift) || in.down(keys::RShift); }
 
 } // namespace
 

@@ -7,6 +7,7 @@
 // [SECTION] Move, turn and delete
 
 #include "coasters/RideSystem.h"
+#include "engine/platform/SmallMath.h"
 #include "game/UndoHistory.h"
 #include "terrain/TerrainGrid.h"
 
@@ -25,8 +26,6 @@ using coasters::FlatRideType;
 using coasters::RideKind;
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 struct FlatColours {
     uint8_t main, structure, third;

@@ -7,6 +7,7 @@
 // [SECTION] Previews
 
 #include "coasters/RideSystem.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/render/CameraView.h"
 #include "terrain/TerrainGrid.h"
 
@@ -19,12 +20,8 @@ using coasters::PieceType;
 
 namespace {
 
-constexpr float kDegree = 3.14159265358979f / 180.0f;
-constexpr float kPickRange = 4000.0f;
 constexpr float kPickRadius = 3.0f;
 
-float roundTo(float v, float step) { return std::round(v / step) * step; }
-bool shiftHeld(const InputState& in) { return in.down(keys::LShift) || in.down(keys::RShift); }
 bool keyPressed(const ToolContext& ctx, Key k) { return !ctx.uiWantsKeyboard && ctx.input->pressed(k); }
 
 render::Ray mouseRay(const ToolContext& ctx) {

@@ -6,6 +6,8 @@
 // [SECTION] Piece palette
 
 #include "coasters/RideSystem.h"
+#include "engine/platform/SmallMath.h"
+#include "game/CoasterToolLook.h"
 #include "terrain/TerrainGrid.h"
 
 #include <algorithm>
@@ -21,18 +23,13 @@ using coasters::PieceType;
 
 namespace {
 
-constexpr float kDegree = 3.14159265358979f / 180.0f;
-const ImVec4 kInfo(0.55f, 1.0f, 0.7f, 1.0f);
-const ImVec4 kWarning(1.0f, 0.55f, 0.4f, 1.0f);
 const ImVec4 kAlarm(1.0f, 0.5f, 0.3f, 1.0f);
 const ImVec4 kYellow(1.0f, 0.85f, 0.3f, 1.0f);
 const ImVec4 kOrange(1.0f, 0.6f, 0.4f, 1.0f);
 
 float spacing() { return ImGui::GetStyle().ItemSpacing.x; }
-float halfWidth() { return (ImGui::GetContentRegionAvail().x - spacing()) * 0.5f; }
 float thirdWidth() { return (ImGui::GetContentRegionAvail().x - 2.0f * spacing()) / 3.0f; }
 float quarterWidth() { return (ImGui::GetContentRegionAvail().x - 3.0f * spacing()) * 0.25f; }
-float fullWidth() { return ImGui::GetContentRegionAvail().x; }
 
 void wrappedColoured(const ImVec4& colour, const std::string& text) {
     ImGui::PushStyleColor(ImGuiCol_Text, colour);

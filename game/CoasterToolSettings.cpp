@@ -6,7 +6,9 @@
 
 #include "buildings/PlacedObjectStore.h"
 #include "coasters/RideSystem.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/render/TextureToolkit.h"
+#include "game/CoasterToolLook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,16 +21,10 @@ using coasters::Coaster;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegree = kPi / 180.0f;
-const ImVec4 kInfo(0.55f, 1.0f, 0.7f, 1.0f);
-const ImVec4 kWarning(1.0f, 0.55f, 0.4f, 1.0f);
 const ImVec4 kGreen(0.45f, 0.95f, 0.5f, 1.0f);
 const ImVec4 kAmber(1.0f, 0.7f, 0.35f, 1.0f);
 const ImVec4 kLongQueueColour(1.0f, 0.75f, 0.35f, 1.0f);
 
-float halfWidth() { return (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f; }
-float fullWidth() { return ImGui::GetContentRegionAvail().x; }
 
 void wrappedColoured(const ImVec4& colour, const char* text) {
     ImGui::PushStyleColor(ImGuiCol_Text, colour);

@@ -21,7 +21,6 @@ namespace zlvr::game {
 
 namespace {
 
-constexpr float kPickRange = 4000.0f;
 constexpr float kGateReach = 8.0f;
 constexpr float kGuestPickRadius = 0.8f;
 constexpr uint32_t kGuestWarnLimit = 3000;

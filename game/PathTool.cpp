@@ -22,14 +22,11 @@ namespace zlvr::game {
 
 namespace {
 
-constexpr float kPickRange = 4000.0f;
 constexpr float kMinStretch = 1.5f;     // metres in plan
 constexpr float kMaxSlope = 0.35f;      // rise over plan distance
 constexpr float kLevelFalloff = 3.0f;   // metres of eased ground beside a levelled piece
 constexpr float kCrossingHeightGap = 2.5f;
 constexpr float kAccessSnap = 3.0f;     // metres to a ride entrance or exit
-
-bool shiftHeld(const InputState& in) { return in.down(keys::LShift) || in.down(keys::RShift); }
 
 } // namespace
 

@@ -15,8 +15,6 @@ namespace zlvr::game {
 
 namespace {
 
-constexpr float kPickRange = 4000.0f;
-
 std::string modeLabel(terrain::BrushMode mode) {
     const size_t i = std::min<size_t>(size_t(mode), terrain::kBrushModes.size() - 1);
     return std::string(terrain::kBrushModes[i].name);

@@ -8,6 +8,8 @@
 
 #include "engine/platform/InputState.h"
 
+#include <cmath>
+
 namespace zlvr::render {
 struct CameraView;
 class Renderer;
@@ -44,5 +46,11 @@ public:
 
 inline bool ctrlHeld(const InputState& in) { return in.down(keys::LCtrl) || in.down(keys::RCtrl); }
 inline bool altHeld(const InputState& in) { return in.down(keys::LAlt) || in.down(keys::RAlt); }
+inline bool shiftHeld(const InputState& in) { return in.down(keys::LShift) || in.down(keys::RShift); }
+
+// How far along the pointer's ray the tools look for ground or a thing, metres.
+inline constexpr float kPickRange = 4000.0f;
+
+inline float roundTo(float v, float step) { return std::round(v / step) * step; }
 
 } // namespace zlvr::game

@@ -7,6 +7,7 @@
 // [SECTION] Panel
 
 #include "buildings/PlacedObjectStore.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/render/CameraView.h"
 #include "engine/render/TextureToolkit.h"
 #include "game/UndoHistory.h"
@@ -24,12 +25,6 @@
 namespace zlvr::game {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegree = kPi / 180.0f;
-constexpr float kPickRange = 4000.0f;
-
-bool shiftHeld(const InputState& in) { return in.down(keys::LShift) || in.down(keys::RShift); }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "game/WaterTool.h"
 
+#include "engine/platform/SmallMath.h"
 #include "engine/render/CameraView.h"
 #include "game/UndoHistory.h"
 #include "terrain/TerrainRenderer.h"
@@ -17,11 +18,7 @@ namespace zlvr::game {
 
 namespace {
 
-constexpr float kPickRange = 4000.0f;
-constexpr float kPi = 3.14159265358979f;
 constexpr float kYawStep = 15.0f * kPi / 180.0f;
-
-float roundTo(float v, float step) { return std::round(v / step) * step; }
 
 float horizontalDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 

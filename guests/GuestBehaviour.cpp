@@ -4,6 +4,7 @@
 
 #include "guests/GuestSystem.h"
 
+#include "engine/platform/SmallMath.h"
 #include "management/ManagementState.h"
 #include "paths/PathNetwork.h"
 
@@ -15,9 +16,6 @@
 namespace zlvr::guests {
 
 namespace {
-
-float clamp100(float v) { return std::clamp(v, 0.0f, 100.0f); }
-float wrapAngle(float a) { return std::atan2(std::sin(a), std::cos(a)); }
 
 // The most a guest pays at a shop, whatever its money.
 float shopLimit(uint8_t shopKind) {

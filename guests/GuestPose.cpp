@@ -4,6 +4,7 @@
 
 #include "guests/GuestSystem.h"
 
+#include "engine/platform/SmallMath.h"
 #include "engine/render/CameraView.h"
 #include "paths/PathNetwork.h"
 
@@ -15,7 +16,6 @@ namespace zlvr::guests {
 
 namespace {
 
-float wrapAngle(float a) { return std::atan2(std::sin(a), std::cos(a)); }
 float planLength(glm::vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
 // The point at `fraction` of a polyline's 3D length, with the direction of

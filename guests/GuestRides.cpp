@@ -7,6 +7,7 @@
 
 #include "coasters/CoasterStore.h"
 #include "coasters/QueueLayout.h"
+#include "engine/platform/SmallMath.h"
 #include "paths/PathNetwork.h"
 #include "terrain/TerrainGrid.h"
 
@@ -16,8 +17,6 @@
 namespace zlvr::guests {
 
 namespace {
-
-float clamp100(float v) { return std::clamp(v, 0.0f, 100.0f); }
 
 // Moves `position` up to `step` metres towards `goal`; turns the yaw to the
 // walking direction and advances the walk cycle.

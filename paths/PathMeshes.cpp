@@ -8,6 +8,7 @@
 // [SECTION] Corner cuts for the guests
 // [SECTION] Ear clipping
 
+#include "engine/platform/SmallMath.h"
 #include "engine/render/MeshPrimitives.h"
 #include "paths/PathCurbs.h"
 #include "paths/WalkSurface.h"
@@ -21,8 +22,6 @@ namespace {
 
 // [SECTION] Small geometry helpers
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
 // Bends between these turns (0.5 and 100 degrees) may be rounded.
 constexpr float kMinRoundedTurn = 0.008726646f;
 constexpr float kMaxRoundedTurn = 1.7453293f;

@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/SmallMath.h"
 #include "engine/render/TextureToolkit.h"
 
 namespace zlvr::terrain {
 
 namespace {
-
-float smoothstep(float a, float b, float v) {
-    const float t = std::clamp((v - a) / (b - a), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
 
 float noise(float x, float z, uint32_t seed, int32_t octaves) {
     return render::fractalNoise(x, z, seed, octaves, 2.0f, 0.5f);

@@ -1,5 +1,6 @@
 #include "terrain/TerrainMaterials.h"
 
+#include "engine/platform/SmallMath.h"
 #include "engine/render/TextureToolkit.h"
 
 #include <algorithm>
@@ -18,11 +19,6 @@ namespace zlvr::terrain {
 namespace {
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
-
-float smoothstep(float a, float b, float v) {
-    const float t = std::clamp((v - a) / (b - a), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
 
 float noise(float u, float v, float period, int32_t octaves, uint32_t seed) {
     return render::tileableNoise(u, v, period, octaves, seed);

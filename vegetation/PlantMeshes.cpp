@@ -5,6 +5,7 @@
 
 #include "vegetation/PlantMeshes.h"
 
+#include "engine/platform/SmallMath.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/TextureToolkit.h"
 
@@ -19,9 +20,6 @@
 namespace zlvr::vegetation {
 
 namespace {
-
-constexpr float kPi = glm::pi<float>();
-constexpr float kTwoPi = 2.0f * glm::pi<float>();
 
 float h(uint32_t i, uint32_t k, uint32_t s) { return render::hash2DUnit(i, k, s); }
 

@@ -6,6 +6,7 @@
 //   [SECTION] WaterMeshes
 #include "water/WaterMeshes.h"
 
+#include "engine/platform/SmallMath.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SurfaceTextures.h"
@@ -22,7 +23,6 @@ namespace zlvr::water {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kMaxPoolCells = 1024.0f;
 
 float fract(float v) { return v - std::floor(v); }

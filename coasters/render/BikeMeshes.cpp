@@ -5,25 +5,12 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "coasters/render/RideMeshParts.h"
 #include "engine/render/MeshPrimitives.h"
 
 namespace zlvr::coasters {
 
 namespace {
-
-constexpr float kBevel = 0.02f;
-constexpr glm::vec3 kX(1.0f, 0.0f, 0.0f);
-constexpr glm::vec3 kY(0.0f, 1.0f, 0.0f);
-constexpr glm::vec3 kZ(0.0f, 0.0f, 1.0f);
-
-void box(render::MeshData& mesh, glm::vec3 centre, glm::vec3 half, glm::vec3 ax = kX, glm::vec3 ay = kY,
-         glm::vec3 az = kZ) {
-    render::addBox(mesh, centre, ax, ay, az, half, 1.0f, kBevel);
-}
-
-void boxMinMax(render::MeshData& mesh, glm::vec3 lo, glm::vec3 hi) {
-    render::addBoxMinMax(mesh, lo, hi, 1.0f, kBevel);
-}
 
 } // namespace
 

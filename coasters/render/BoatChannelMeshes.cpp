@@ -1,5 +1,6 @@
 #include "coasters/render/BoatChannelMeshes.h"
 
+#include "coasters/render/RideMeshParts.h"
 #include "engine/render/MeshPrimitives.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ constexpr float kFloor = -1.15f;   // along up
 constexpr float kUnder = -1.25f;
 constexpr float kTop = -0.1f;
 constexpr float kCurrent = 3.2f;   // the river's current on the level, m/s
-constexpr float kBevel = 0.02f;
 
 void addFrameBox(render::MeshData& mesh, const TrackSample& s, glm::vec3 centre, glm::vec3 half) {
     render::addBox(mesh, centre, s.right, s.up, s.forward, half, 1.0f, kBevel);

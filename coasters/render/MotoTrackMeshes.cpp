@@ -1,5 +1,6 @@
 #include "coasters/render/MotoTrackMeshes.h"
 
+#include "coasters/render/RideMeshParts.h"
 #include "engine/render/MeshPrimitives.h"
 
 #include <cmath>
@@ -10,7 +11,6 @@ namespace zlvr::coasters {
 namespace {
 
 constexpr float kHalf = kMotoTrackHalfWidth;
-constexpr float kBevel = 0.02f;
 // Over the 0.5 m of a segment: a curve tighter than about 125 m radius.
 constexpr float kBermTurn = 0.004f;
 

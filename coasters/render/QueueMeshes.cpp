@@ -4,6 +4,7 @@
 
 #include "coasters/render/QueueMeshes.h"
 
+#include "coasters/render/RideMeshParts.h"
 #include "engine/render/MeshPrimitives.h"
 
 #include <algorithm>
@@ -12,9 +13,6 @@
 namespace zlvr::coasters {
 
 namespace {
-
-constexpr float kBevel = 0.02f;
-constexpr glm::vec3 kX{1.0f, 0.0f, 0.0f}, kY{0.0f, 1.0f, 0.0f}, kZ{0.0f, 0.0f, 1.0f};
 
 // [SECTION] Fence styles
 
@@ -38,7 +36,7 @@ constexpr FenceStyleRow kFenceStyles[3] = {
 
 bool finite(glm::vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-void box(render::MeshData& mesh, glm::vec3 centre, glm::vec3 x, glm::vec3 y, glm::vec3 z, glm::vec3 half) {
+void boxOnAxes(render::MeshData& mesh, glm::vec3 centre, glm::vec3 x, glm::vec3 y, glm::vec3 z, glm::vec3 half) {
     render::addBox(mesh, centre, x, y, z, half, 1.0f, kBevel);
 }
 
@@ -71,10 +69,10 @@ void addFence(QueueMeshes& out, const FenceStyleRow& style, glm::vec3 A, glm::ve
     const float w = style.postHalfWidth, H = style.postHeight;
     for (uint32_t i = 0; i <= m; ++i) {
         const glm::vec3 P = A + d * (float(i) / float(m));
-        box(out.postsMesh, P + glm::vec3(0.0f, H / 2.0f, 0.0f), along, kY, across, {w, H / 2.0f, w});
+        boxOnAxes(out.postsMesh, P + glm::vec3(0.0f, H / 2.0f, 0.0f), along, kY, across, {w, H / 2.0f, w});
         if (style.capAndBase) {
-            box(out.postsMesh, P + glm::vec3(0.0f, H + 0.03f, 0.0f), kX, kY, kZ, {0.09f, 0.03f, 0.09f});
-            box(out.postsMesh, P + glm::vec3(0.0f, 0.025f, 0.0f), kX, kY, kZ, {0.16f, 0.025f, 0.16f});
+            boxOnAxes(out.postsMesh, P + glm::vec3(0.0f, H + 0.03f, 0.0f), kX, kY, kZ, {0.09f, 0.03f, 0.09f});
+            boxOnAxes(out.postsMesh, P + glm::vec3(0.0f, 0.025f, 0.0f), kX, kY, kZ, {0.16f, 0.025f, 0.16f});
         }
     }
     const uint32_t q = style.piecesPerBay;
@@ -96,7 +94,7 @@ void addFence(QueueMeshes& out, const FenceStyleRow& style, glm::vec3 A, glm::ve
                 const float c = glm::distance(p0, p1);
                 if (c < 0.001f) continue;
                 const glm::vec3 X = (p1 - p0) / c;
-                box(out.fencesMesh, (p0 + p1) * 0.5f, X, glm::normalize(glm::cross(across, X)), across,
+                boxOnAxes(out.fencesMesh, (p0 + p1) * 0.5f, X, glm::normalize(glm::cross(across, X)), across,
                     {c / 2.0f, rail.halfThickness, rail.halfThickness});
             }
         }
@@ -105,15 +103,15 @@ void addFence(QueueMeshes& out, const FenceStyleRow& style, glm::vec3 A, glm::ve
 
 void addBooth(QueueMeshes& out, const QueueBooth& booth) {
     const glm::vec3 C = booth.center, F = booth.facing, S(-F.z, 0.0f, F.x);
-    box(out.boothsMesh, C + glm::vec3(0.0f, 0.08f, 0.0f), S, kY, F, {0.9f, 0.08f, 1.55f});
+    boxOnAxes(out.boothsMesh, C + glm::vec3(0.0f, 0.08f, 0.0f), S, kY, F, {0.9f, 0.08f, 1.55f});
     for (float p : {-0.8f, 0.8f}) {
         for (float e : {-1.55f, 1.55f})
-            box(out.boothsMesh, C + S * p + F * e + glm::vec3(0.0f, 1.3f, 0.0f), S, kY, F, {0.06f, 1.3f, 0.06f});
-        box(out.boothsMesh, C + S * p + glm::vec3(0.0f, 0.35f, 0.0f), S, kY, F, {0.04f, 0.2f, 1.55f});
-        box(out.glassMesh, C + S * p + glm::vec3(0.0f, 1.4f, 0.0f), S, kY, F, {0.02f, 0.85f, 1.49f});
+            boxOnAxes(out.boothsMesh, C + S * p + F * e + glm::vec3(0.0f, 1.3f, 0.0f), S, kY, F, {0.06f, 1.3f, 0.06f});
+        boxOnAxes(out.boothsMesh, C + S * p + glm::vec3(0.0f, 0.35f, 0.0f), S, kY, F, {0.04f, 0.2f, 1.55f});
+        boxOnAxes(out.glassMesh, C + S * p + glm::vec3(0.0f, 1.4f, 0.0f), S, kY, F, {0.02f, 0.85f, 1.49f});
     }
-    box(out.boothsMesh, C + glm::vec3(0.0f, 2.65f, 0.0f), S, kY, F, {1.05f, 0.08f, 1.7f});
-    box(out.boothsMesh, C + F * 1.55f + glm::vec3(0.0f, 2.35f, 0.0f), S, kY, F, {0.8f, 0.22f, 0.04f});
+    boxOnAxes(out.boothsMesh, C + glm::vec3(0.0f, 2.65f, 0.0f), S, kY, F, {1.05f, 0.08f, 1.7f});
+    boxOnAxes(out.boothsMesh, C + F * 1.55f + glm::vec3(0.0f, 2.35f, 0.0f), S, kY, F, {0.8f, 0.22f, 0.04f});
 }
 
 void addAwning(render::MeshData& mesh, const std::vector<glm::vec3>& corners) {
@@ -126,7 +124,7 @@ void addAwning(render::MeshData& mesh, const std::vector<glm::vec3>& corners) {
     }
     T += 3.0f;
     for (const glm::vec3& c : corners)
-        box(mesh, {c.x, (c.y + T) / 2.0f, c.z}, kX, kY, kZ, {0.08f, (T - c.y) / 2.0f, 0.08f});
+        boxOnAxes(mesh, {c.x, (c.y + T) / 2.0f, c.z}, kX, kY, kZ, {0.08f, (T - c.y) / 2.0f, 0.08f});
     const glm::vec3 apex(mean.x, T + 0.6f, mean.z);
     // Both faces of each roof panel, so it is seen from above and below.
     for (int j = 0; j < 4; ++j) {
@@ -139,8 +137,8 @@ void addAwning(render::MeshData& mesh, const std::vector<glm::vec3>& corners) {
 
 void addEntranceArch(render::MeshData& mesh, glm::vec3 E, glm::vec3 D) {
     const glm::vec3 S(-D.z, 0.0f, D.x), B = E - D;
-    for (float p : {-0.8f, 0.8f}) box(mesh, B + S * p + glm::vec3(0.0f, 1.35f, 0.0f), S, kY, D, {0.08f, 1.35f, 0.08f});
-    box(mesh, B + glm::vec3(0.0f, 2.85f, 0.0f), S, kY, D, {1.0f, 0.3f, 0.06f});
+    for (float p : {-0.8f, 0.8f}) boxOnAxes(mesh, B + S * p + glm::vec3(0.0f, 1.35f, 0.0f), S, kY, D, {0.08f, 1.35f, 0.08f});
+    boxOnAxes(mesh, B + glm::vec3(0.0f, 2.85f, 0.0f), S, kY, D, {1.0f, 0.3f, 0.06f});
 }
 
 } // namespace
@@ -160,15 +158,15 @@ QueueMeshes buildQueueMeshes(const QueueLayout& layout, uint8_t fenceStyle) {
 
 render::MeshData buildBeltMesh() {
     render::MeshData mesh;
-    box(mesh, {0.5f, 0.895f, 0.0f}, kX, kY, kZ, {0.5f, 0.035f, 0.012f});
+    boxOnAxes(mesh, {0.5f, 0.895f, 0.0f}, kX, kY, kZ, {0.5f, 0.035f, 0.012f});
     return mesh;
 }
 
 render::MeshData buildBeltPostMesh() {
     render::MeshData mesh;
-    box(mesh, {0.0f, 0.475f, 0.0f}, kX, kY, kZ, {0.035f, 0.475f, 0.035f});
-    box(mesh, {0.0f, 0.02f, 0.0f}, kX, kY, kZ, {0.14f, 0.02f, 0.14f});
-    box(mesh, {0.0f, 0.975f, 0.0f}, kX, kY, kZ, {0.055f, 0.025f, 0.055f});
+    boxOnAxes(mesh, {0.0f, 0.475f, 0.0f}, kX, kY, kZ, {0.035f, 0.475f, 0.035f});
+    boxOnAxes(mesh, {0.0f, 0.02f, 0.0f}, kX, kY, kZ, {0.14f, 0.02f, 0.14f});
+    boxOnAxes(mesh, {0.0f, 0.975f, 0.0f}, kX, kY, kZ, {0.055f, 0.025f, 0.055f});
     return mesh;
 }
 

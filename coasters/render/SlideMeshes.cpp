@@ -1,5 +1,6 @@
 #include "coasters/render/SlideMeshes.h"
 
+#include "coasters/render/RideMeshParts.h"
 #include "engine/render/MeshPrimitives.h"
 #include "terrain/TerrainGrid.h"
 
@@ -12,8 +13,6 @@ namespace {
 constexpr float kTroughHalfAngle = 1.7453293f; // 100 degrees
 constexpr float kWaterHalfAngle = 0.87266463f; // 50 degrees
 constexpr float kWall = 0.07f;
-constexpr float kBevel = 0.02f;
-constexpr glm::vec3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 
 glm::vec3 arcDirection(const TrackSample& s, float theta) {
     return std::sin(theta) * s.right - std::cos(theta) * s.up;

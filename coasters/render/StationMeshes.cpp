@@ -1,5 +1,6 @@
 #include "coasters/render/StationMeshes.h"
 
+#include "coasters/render/RideMeshParts.h"
 #include "engine/render/MeshPrimitives.h"
 #include "terrain/TerrainGrid.h"
 
@@ -9,9 +10,6 @@
 namespace zlvr::coasters {
 
 namespace {
-
-constexpr float kBevel = 0.02f;
-constexpr glm::vec3 kY{0, 1, 0};
 
 // The frame of a station row: the side towards the entrance and the
 // horizontal forward.

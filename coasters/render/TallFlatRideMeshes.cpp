@@ -6,6 +6,8 @@
 #include <glm/gtc/constants.hpp>
 
 #include "coasters/render/FlatRideMeshes.h"
+#include "coasters/render/RideMeshParts.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/render/MeshPrimitives.h"
 
 // Index
@@ -17,13 +19,6 @@
 namespace zlvr::coasters {
 
 namespace {
-
-constexpr float kBevel = 0.02f;
-constexpr float kPi = glm::pi<float>();
-
-void box(render::MeshData& mesh, glm::vec3 centre, glm::vec3 half) {
-    render::addBox(mesh, centre, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, half, 1.0f, kBevel);
-}
 
 glm::vec3 onCircle(float radius, float angle, float y) {
     return {radius * std::cos(angle), y, radius * std::sin(angle)};

@@ -1,5 +1,7 @@
 #include "coasters/render/TrackMeshes.h"
 
+#include "coasters/render/RideMeshParts.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/render/MeshPrimitives.h"
 
 #include <algorithm>
@@ -8,9 +10,6 @@
 namespace zlvr::coasters {
 
 namespace {
-
-constexpr float kTwoPi = 6.28318530717959f;
-constexpr float kBevel = 0.02f;
 
 // Cross-section, metres along right and up from the centre line.
 constexpr float kRailSide = 0.55f;

@@ -5,6 +5,8 @@
 
 #include "coasters/render/TrackSupports.h"
 
+#include "coasters/render/RideMeshParts.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/render/MeshPrimitives.h"
 #include "terrain/TerrainGrid.h"
 
@@ -15,10 +17,7 @@ namespace zlvr::coasters {
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530717959f;
 constexpr float kCell = 4.0f;
-constexpr float kBevel = 0.02f;
-constexpr glm::vec3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 
 int32_t cellOf(float v) { return static_cast<int32_t>(std::floor(v / kCell)); }
 

@@ -6,6 +6,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "coasters/render/RideMeshParts.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/ShapedMeshes.h"
 
@@ -21,24 +22,6 @@ namespace zlvr::coasters {
 // [SECTION] Shared helpers
 
 namespace {
-
-constexpr float kBevel = 0.02f;
-constexpr glm::vec3 kX(1.0f, 0.0f, 0.0f);
-constexpr glm::vec3 kY(0.0f, 1.0f, 0.0f);
-constexpr glm::vec3 kZ(0.0f, 0.0f, 1.0f);
-
-void box(render::MeshData& mesh, glm::vec3 centre, glm::vec3 half) {
-    render::addBox(mesh, centre, kX, kY, kZ, half, 1.0f, kBevel);
-}
-
-void boxMinMax(render::MeshData& mesh, glm::vec3 lo, glm::vec3 hi) {
-    render::addBoxMinMax(mesh, lo, hi, 1.0f, kBevel);
-}
-
-float smoothstep01(float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
 
 } // namespace
 

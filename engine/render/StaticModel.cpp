@@ -181,7 +181,7 @@ private:
     const char* problem_ = nullptr;
 };
 
-std::optional<StaticModel> fail(std::string* error, std::string message) {
+std::optional<StaticModel> noModel(std::string* error, std::string message) {
     if (error) *error = std::move(message);
     return std::nullopt;
 }
@@ -192,9 +192,9 @@ std::optional<StaticModel> loadStaticModel(const std::filesystem::path& path, st
     render::GltfDocument doc;
     switch (render::openGltfDocument(path, doc)) {
     case render::GltfStatus::NotGltf:
-        return fail(error, fmt::format("no es un archivo glTF válido: {}", pathText(path.filename())));
-    case render::GltfStatus::MissingBuffers: return fail(error, "faltan los datos binarios del modelo (.bin)");
-    case render::GltfStatus::Incoherent: return fail(error, "el modelo tiene datos incoherentes");
+        return noModel(error, fmt::format("no es un archivo glTF válido: {}", pathText(path.filename())));
+    case render::GltfStatus::MissingBuffers: return noModel(error, "faltan los datos binarios del modelo (.bin)");
+    case render::GltfStatus::Incoherent: return noModel(error, "el modelo tiene datos incoherentes");
     case render::GltfStatus::Ok: break;
     }
     const tinygltf::Model& m = doc.model;
@@ -211,8 +211,8 @@ std::optional<StaticModel> loadStaticModel(const std::filesystem::path& path, st
         for (size_t i = 0; i < m.nodes.size(); ++i)
             if (doc.parentOf[i] < 0) builder.collectNode(static_cast<int>(i), glm::mat4(1.0f));
     }
-    if (builder.problem()) return fail(error, builder.problem());
-    if (model.primitives.empty()) return fail(error, "el modelo no tiene mallas de triángulos");
+    if (builder.problem()) return noModel(error, builder.problem());
+    if (model.primitives.empty()) return noModel(error, "el modelo no tiene mallas de triángulos");
 
     const uint32_t lastMaterial = static_cast<uint32_t>(model.materials.size() - 1);
     glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());

@@ -1,5 +1,6 @@
 #include "guests/render/FaceParts.h"
 
+#include "engine/platform/SmallMath.h"
 #include "engine/render/MeshPrimitives.h"
 #include "guests/render/PersonMeshes.h"
 
@@ -11,8 +12,6 @@
 namespace zlvr::guests {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // A head-local point on the skin, lifted by `lift` in front of the surface.
 glm::vec3 onSkin(float x, float y, float lift) { return {x, y, headSurfaceDepth(x, y) + lift}; }

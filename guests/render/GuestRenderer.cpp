@@ -29,8 +29,6 @@ namespace zlvr::guests {
 
 namespace {
 
-const glm::vec3 yAxis(0.0f, 1.0f, 0.0f);
-
 glm::mat4 placed(glm::vec3 position, float yaw, float scale) {
     return glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), position), yaw, yAxis), glm::vec3(scale));
 }

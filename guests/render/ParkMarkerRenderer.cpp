@@ -6,6 +6,7 @@
 // [SECTION] ParkMarkerRenderer
 
 #include "coasters/CoasterStore.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/render/CameraView.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/Renderer.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr uint32_t K1 = 0x2c9277b5u;
 constexpr uint32_t K2 = 0x53a9b4fbu;
-constexpr float kTwoPi = 6.28318530718f;
 
 constexpr glm::vec3 X{1.0f, 0.0f, 0.0f};
 constexpr glm::vec3 Y{0.0f, 1.0f, 0.0f};

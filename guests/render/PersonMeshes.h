@@ -25,6 +25,9 @@
 
 namespace zlvr::guests {
 
+// The figures' up axis, which joints turn about for a heading.
+inline const glm::vec3 yAxis(0.0f, 1.0f, 0.0f);
+
 // Part indices of StandingPersonMeshes.
 enum StandingPart : uint32_t {
     PartTorso = 0,

@@ -1,5 +1,7 @@
 #include "guests/render/ProceduralFigure.h"
 
+#include "guests/render/PersonMeshes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,6 @@ namespace zlvr::guests {
 namespace {
 
 const glm::vec3 xAxis(1.0f, 0.0f, 0.0f);
-const glm::vec3 yAxis(0.0f, 1.0f, 0.0f);
 const glm::vec3 zAxis(0.0f, 0.0f, 1.0f);
 
 const glm::vec3 eyeWhite(0.93f, 0.92f, 0.9f);

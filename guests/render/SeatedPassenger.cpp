@@ -13,7 +13,6 @@ namespace zlvr::guests {
 namespace {
 
 const glm::vec3 xAxis(1.0f, 0.0f, 0.0f);
-const glm::vec3 yAxis(0.0f, 1.0f, 0.0f);
 const glm::vec3 zAxis(0.0f, 0.0f, 1.0f);
 
 glm::mat4 translation(glm::vec3 t) { return glm::translate(glm::mat4(1.0f), t); }

@@ -35,9 +35,13 @@ test: build
 	@$(call timed,pruebas Release,cd $(BUILD) && env $(TEST_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600)
 	@$(MAKE) --no-print-directory test-asan
 
-# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer. Line
+# tables (-g1) are all a sanitizer report needs and keep objects and links small.
+# -O0 stays: -O1 makes the units take a quarter to two thirds longer to compile,
+# more than the whole test run could win back.
 test-asan: deps
-	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZLVR_SANITIZE=ON -DZLVR_UNIT_ONLY=ON >/dev/null
+	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZLVR_SANITIZE=ON -DZLVR_UNIT_ONLY=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 >/dev/null
 	@$(call timed,compilar sanitizadores,cmake --build $(ASAN) -j $(JOBS))
 	@$(call timed,pruebas sanitizadores,cd $(ASAN) && env $(TEST_ENV) ASAN_OPTIONS=detect_leaks=0 \
 	  ctest --output-on-failure -j $(JOBS) -L unit --timeout 600)

@@ -6,6 +6,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "coasters/TrackPath.h"
 #include "coasters/render/RideMeshParts.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/ShapedMeshes.h"

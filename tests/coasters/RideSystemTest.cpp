@@ -213,19 +213,19 @@ TEST(RideSystem, RidesPastTheEndOfAShorterListReleaseTheirMeshes) {
     const uint64_t meshesAtStart = p.gpu.renderer->liveMeshCount();
     const size_t buffersAtStart = liveBuffers();
     p.store.add(ovalAt({40, 5, 60}));
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     const uint64_t meshesWithOne = p.gpu.renderer->liveMeshCount();
     const size_t buffersWithOne = liveBuffers();
     ASSERT_GT(meshesWithOne, meshesAtStart);
 
     p.store.add(ovalAt({40, 5, 20}));
     p.store.add(test::flatRideRecord(FlatRideType::Carousel, {90, 2, 90}));
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     ASSERT_GT(p.gpu.renderer->liveMeshCount(), meshesWithOne);
 
     p.store.coasters.resize(1);  // the two later rides undone
     const uint64_t revision = p.rides.geometryRevision;
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     EXPECT_EQ(p.rides.runtimes.size(), 1u);
     EXPECT_EQ(p.gpu.renderer->liveMeshCount(), meshesWithOne);
     EXPECT_EQ(liveBuffers(), buffersWithOne);
@@ -233,7 +233,7 @@ TEST(RideSystem, RidesPastTheEndOfAShorterListReleaseTheirMeshes) {
     EXPECT_NE(p.rides.runtime(0), nullptr);
 
     p.store.coasters.clear();  // a park without rides loaded
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     EXPECT_TRUE(p.rides.runtimes.empty());
     EXPECT_EQ(p.gpu.renderer->liveMeshCount(), meshesAtStart);
     EXPECT_EQ(liveBuffers(), buffersAtStart);
@@ -436,7 +436,7 @@ TEST(RideSystem, TrackBelowTheGroundIsNotPicked) {
     Coaster slide = rideOf({0, 11, 13, 4, 12, 13, 7, 11, 13, 1}, {100, 17, 124}, false);
     slide.kind = WaterSlide;
     const uint64_t i = p.store.add(slide);
-    p.rides.tick(kTick);
+    p.rides.tick(kTickRideSystem);
     const CoasterRuntime& R = *p.rides.runtime(i);
     ASSERT_EQ(R.belowTerrain, 1);
     const TrackSample* buried = nullptr;

@@ -303,7 +303,7 @@ TEST(StaticModel, FailuresGiveTheirOwnMessages) {
 // A NaN or an infinity in a vertex, or a node transform that makes one,
 // would reach the bounds, the centring and the GPU: the model is refused.
 TEST(StaticModel, NonFinitePositionsAndNormalsAreRefused) {
-    const fs::path dir = freshDir("non_finite");
+    const fs::path dir = freshDirInStaticModel("non_finite");
     const float nan = std::nanf(""), inf = INFINITY;
     const char* positions = "el modelo tiene posiciones no finitas";
     const char* normals = "el modelo tiene normales no finitas";

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "engine/platform/SmallMath.h"
 #include "engine/render/TextureToolkit.h"
 
 // Index
@@ -21,11 +22,6 @@ namespace {
 using render::RgbaImage;
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
-
-float smoothstep(float a, float b, float v) {
-    const float t = std::clamp((v - a) / (b - a), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
 
 // Noise remapped from [-1, 1] to [0, 1].
 float noise01(float u, float v, float period, int32_t octaves, uint32_t seed) {

@@ -49,7 +49,9 @@ class SkinnedModelFile : public ::testing::TestWithParam<const char*> {};
 } // namespace
 
 TEST_P(SkinnedModelFile, ReadsSkeletonGeometryMaterialsAndClips) {
-    const SkinnedModel m = loadOk(makeSkinnedModel(), freshDir("read") / (std::string("persona") + GetParam()));
+    // Each format gets its own folder: the two run at the same time.
+    const SkinnedModel m =
+        loadOk(makeSkinnedModel(), freshDir(std::string("read") + GetParam()) / (std::string("persona") + GetParam()));
     EXPECT_EQ(m.name, "persona");
 
     ASSERT_EQ(m.bones.size(), 2u);

@@ -17,6 +17,7 @@
 #include "frontend/TopBar.h"
 #include "game/Tool.h"
 #include "guests/GuestSystem.h"
+#include "paths/PathNetwork.h"
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -25,15 +26,6 @@
 #include <cmath>
 
 namespace zlvr {
-
-namespace {
-
-float flatDistance(glm::vec3 a, glm::vec3 b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-} // namespace
 
 // [SECTION] View priority and riding
 
@@ -88,7 +80,7 @@ std::optional<NearbyRide> App::rideToBoard() {
         if (rt->queue && !rt->queue->stagePaths.empty() && rt->queue->stagePaths.back().size() > 1)
             e = {rt->queue->entrance, rt->queue->entranceDirection};
         entrances.push_back(e);
-        rides.push_back({d.rideIndex, d.name, e.point, flatDistance(e.point, walker.feet)});
+        rides.push_back({d.rideIndex, d.name, e.point, paths::horizontalDistance(e.point, walker.feet)});
     }
     const int chosen = chooseEntranceToBoard(entrances, walker.feet, walker.bodyYaw, walker.moving, boardingArmed);
     if (chosen < 0) return std::nullopt;
@@ -102,7 +94,7 @@ std::vector<NearbyRide> App::ridesNear(glm::vec3 position) const {
         glm::vec3 entrance = d.nodeA >= 0 ? d.accessPoint : d.position;
         const coasters::CoasterRuntime* rt = rideSystem->runtime(d.rideIndex);
         if (rt && rt->gates.valid) entrance = rt->gates.entrance;
-        const float distance = std::min(flatDistance(position, d.position) + 3.0f, flatDistance(position, entrance));
+        const float distance = std::min(paths::horizontalDistance(position, d.position) + 3.0f, paths::horizontalDistance(position, entrance));
         out.push_back({d.rideIndex, d.name, entrance, distance});
     }
     std::sort(out.begin(), out.end(), [](const NearbyRide& a, const NearbyRide& b) { return a.distance < b.distance; });

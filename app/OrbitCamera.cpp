@@ -1,12 +1,13 @@
 #include "app/OrbitCamera.h"
 
+#include "engine/platform/SmallMath.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace zlvr {
 
 namespace {
-constexpr float kDegToRad = 0.017453292f;
 }
 
 OrbitCamera::OrbitCamera() { updateEye(); }
@@ -50,7 +51,7 @@ void OrbitCamera::clampGoal() {
     goalTarget.z = std::clamp(goalTarget.z, boundsMin.y, boundsMax.y);
     goalTarget.y = groundAt(goalTarget.x, goalTarget.z);
     goalDistance = std::clamp(goalDistance, minDistance, maxDistance);
-    goalPitch = std::clamp(goalPitch, minPitchDegrees * kDegToRad, maxPitchDegrees * kDegToRad);
+    goalPitch = std::clamp(goalPitch, minPitchDegrees * kDegree, maxPitchDegrees * kDegree);
 }
 
 void OrbitCamera::updateEye() {

@@ -9,6 +9,7 @@
 #include "coasters/RideCamera.h"
 
 #include "coasters/render/VehicleMeshes.h"
+#include "engine/platform/SmallMath.h"
 
 #include <fmt/format.h>
 
@@ -19,7 +20,6 @@ namespace zlvr::coasters {
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;
 
 glm::quat quatXyzw(float x, float y, float z, float w) {
     glm::quat q;
@@ -183,7 +183,7 @@ bool RideCamera::update(float alpha, float dt) {
     view.eye = pose->position;
     view.target = pose->position + R * glm::vec3(0.0f, 0.0f, -10.0f);
     view.up = R * glm::vec3(0.0f, 1.0f, 0.0f);
-    view.fovY = (viewMode == 2 ? 60.0f : fovDegrees) * kDegrees;
+    view.fovY = (viewMode == 2 ? 60.0f : fovDegrees) * kDegree;
     view.nearPlane = 0.08f;
     return true;
 }

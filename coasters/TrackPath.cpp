@@ -15,19 +15,12 @@ namespace zlvr::coasters {
 
 namespace {
 
-constexpr float kDeg = kPi / 180.0f;
-
 glm::vec3 normalizedOr(glm::vec3 v, glm::vec3 fallback) {
     const float len = glm::length(v);
     return len > 0.0f ? v / len : fallback;
 }
 
 } // namespace
-
-float smoothstep01(float x) {
-    const float c = std::clamp(x, 0.0f, 1.0f);
-    return c * c * (3.0f - 2.0f * c);
-}
 
 // [SECTION] Cursor
 
@@ -73,18 +66,18 @@ void tracePiece(TrackPath* sink, TrackCursor& cursor, const TrackPiece& piece, u
     const float yaw0 = cursor.yaw, pitch0 = cursor.pitch, roll0 = cursor.roll;
     const uint8_t flags = uint8_t(P.flags + (piece.chainLift ? kFlagChain : 0));
 
-    const float pitchEnd = P.setsPitch ? pitch0 - std::remainder(pitch0, kTwoPi) + P.targetPitch * kDeg
-                                       : pitch0 + P.pitchTurn * kDeg;
-    const float yawTotal = P.yawChange * kDeg;
-    const float rollTotal = P.rollTurn * kDeg;
-    const float pitchHold = P.pitchWhileTurning * kDeg;
+    const float pitchEnd = P.setsPitch ? pitch0 - std::remainder(pitch0, kTwoPi) + P.targetPitch * kDegree
+                                       : pitch0 + P.pitchTurn * kDegree;
+    const float yawTotal = P.yawChange * kDegree;
+    const float rollTotal = P.rollTurn * kDegree;
+    const float pitchHold = P.pitchWhileTurning * kDegree;
     const bool isLoop = std::fabs(P.pitchTurn) >= 359.0f;
     const bool isVerticalCurve = P.pitchTurn != 0.0f && !isLoop;
 
     const float w = std::min(31.5f / std::max(1.0f, std::fabs(P.yawChange)), 0.35f);
     auto rampIn = [&](float x) { return previousContinues ? 1.0f : smoothstep01(x / w); };
     auto rampOut = [&](float x) { return nextContinues ? 1.0f : smoothstep01((1.0f - x) / w); };
-    float bankRoll = bankDegrees * kDeg;
+    float bankRoll = bankDegrees * kDegree;
     if (P.yawChange > 0.0f) bankRoll = -bankRoll;
 
     const glm::vec3 side(std::cos(yaw0), 0.0f, -std::sin(yaw0));
@@ -124,8 +117,8 @@ void tracePiece(TrackPath* sink, TrackCursor& cursor, const TrackPiece& piece, u
 
     // Upside down and pitched a half turn is the same as upright and turned
     // round; expressed upright, the level-entry rules keep working.
-    if (std::fabs(std::remainder(cursor.pitch - kPi, kTwoPi)) < kDeg &&
-        std::fabs(std::remainder(cursor.roll - kPi, kTwoPi)) < kDeg) {
+    if (std::fabs(std::remainder(cursor.pitch - kPi, kTwoPi)) < kDegree &&
+        std::fabs(std::remainder(cursor.roll - kPi, kTwoPi)) < kDegree) {
         cursor.yaw += kPi;
         cursor.pitch -= kPi;
         cursor.roll -= kPi;

@@ -82,7 +82,4 @@ TrackCursor stationCursor(const Coaster& ride);
 
 TrackPath buildTrackPath(const Coaster& ride);
 
-// Smoothstep with the input clamped to 0..1.
-float smoothstep01(float x);
-
 } // namespace zlvr::coasters

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <stdexcept>
 
 namespace zlvr::environment {
@@ -18,7 +17,6 @@ float wrapHour(float h) {
     return h < 0.0f ? h + 24.0f : h;
 }
 
-float smoothstep(float t) { return t * t * (3.0f - 2.0f * t); }
 
 glm::vec3 mixColour(const glm::vec3& a, const glm::vec3& b, float s) { return a * (1.0f - s) + b * s; }
 
@@ -69,7 +67,7 @@ SkyKeyframe skyColoursForElevation(float e) {
         while (k + 1 < skyKeyframes.size() && e > skyKeyframes[k].elevation) ++k;
         const SkyKeyframe& a = skyKeyframes[k - 1];
         const SkyKeyframe& b = skyKeyframes[k];
-        const float s = smoothstep((e - a.elevation) / (b.elevation - a.elevation));
+        const float s = smoothstep01((e - a.elevation) / (b.elevation - a.elevation));
         out.zenithColour = mixColour(a.zenithColour, b.zenithColour, s);
         out.horizonColour = mixColour(a.horizonColour, b.horizonColour, s);
         out.groundColour = mixColour(a.groundColour, b.groundColour, s);
@@ -81,16 +79,15 @@ SkyKeyframe skyColoursForElevation(float e) {
 }
 
 Lighting lightingForHour(float hour) {
-    constexpr float pi = std::numbers::pi_v<float>;
     Lighting l;
     const float h = wrapHour(hour);
     const float a = wrapHour(h - 6.5f); // hours since sunrise at 06:30
     if (a <= 14.0f) {
-        l.sunElevation = 62.0f * std::sin(pi * a / 14.0f);
+        l.sunElevation = 62.0f * std::sin(kPi * a / 14.0f);
         l.sunAzimuth = 70.0f + 220.0f * a / 14.0f;
     } else {
         const float d = (a - 14.0f) / 10.0f;
-        l.sunElevation = -40.0f * std::sin(pi * d);
+        l.sunElevation = -40.0f * std::sin(kPi * d);
         l.sunAzimuth = 290.0f + 140.0f * d;
     }
 
@@ -102,8 +99,8 @@ Lighting lightingForHour(float hour) {
     l.exposure = sky.exposure;
 
     const float e = l.sunElevation;
-    l.lightsFactor = 1.0f - smoothstep(clamp01((e + 4.0f) / 12.0f));
-    l.starsFactor = 1.0f - smoothstep(clamp01((e + 14.0f) / 11.0f));
+    l.lightsFactor = 1.0f - smoothstep01((e + 4.0f) / 12.0f);
+    l.starsFactor = 1.0f - smoothstep01((e + 14.0f) / 11.0f);
 
     if (e > -3.0f) {
         l.lightAzimuth = l.sunAzimuth;
@@ -115,7 +112,7 @@ Lighting lightingForHour(float hour) {
         l.moonLight = 1;
         l.lightAzimuth = std::fmod(l.sunAzimuth + 180.0f, 360.0f);
         l.lightElevation = std::clamp(20.0f - 0.8f * e, 20.0f, 50.0f);
-        l.lightIntensity = 0.3f * smoothstep(clamp01((e + 3.0f) / -7.0f));
+        l.lightIntensity = 0.3f * smoothstep01((e + 3.0f) / -7.0f);
         l.lightColour = {0.55f, 0.68f, 1.0f};
     }
     return l;

@@ -10,6 +10,7 @@
 
 #include "app/App.h"
 #include "coasters/RideSystem.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/platform/Window.h"
 #include "game/BuildTool.h"
 #include "game/CoasterTool.h"
@@ -23,7 +24,6 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
-#include <numbers>
 
 namespace zlvr {
 
@@ -34,8 +34,7 @@ bool App::autotestCheck(bool ok, const std::string& what) { return autotestRecor
 void App::screenshotFromPose(glm::vec3 target, float yawDeg, float pitchDeg, float distance) {
     autotest.savedPose = SavedOrbitPose{orbitCamera.target, orbitCamera.yaw, orbitCamera.pitch, orbitCamera.distance};
     setActiveTool(nullptr);
-    constexpr float toRad = std::numbers::pi_v<float> / 180.0f;
-    orbitCamera.setPose(target, yawDeg * toRad, pitchDeg * toRad, distance);
+    orbitCamera.setPose(target, yawDeg * kDegree, pitchDeg * kDegree, distance);
     takeScreenshot(std::filesystem::path(options.screenshot));
     options.screenshot.clear();
 }

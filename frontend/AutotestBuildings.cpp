@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "buildings/BuildingRenderer.h"
 #include "buildings/PieceSnapping.h"
+#include "engine/platform/SmallMath.h"
 #include "game/BuildTool.h"
 #include "game/TerrainTool.h"
 #include "game/VegetationTool.h"
@@ -20,13 +21,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numbers>
 
 namespace zlvr {
 
 namespace {
 
-constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
 constexpr const char* kSampleModel = "globo_aerostatico.glb";
 
 float snap(float h) { return std::round(h * 4.0f) / 4.0f; }
@@ -61,7 +60,7 @@ void autotestObjects(App& app, AutotestState&) {
         {15, {0, 0, -9}, 180, 0},   {10, {-4, 0, 5}, 0, 9},    {9, {-2, 0, 5.5f}, 180, 0}, {10, {4, 0, 5}, 0, 9},
         {9, {2, 0, 5.5f}, 180, 0},  {12, {-5, 0, -4}, 0, 0},   {11, {5, 0, 4.5f}, 0, 5},
     };
-    for (const Row& r : rows) block.autotestPlaceObject(r.piece, r.offset, r.yawDeg * kDeg, r.colour);
+    for (const Row& r : rows) block.autotestPlaceObject(r.piece, r.offset, r.yawDeg * kDegree, r.colour);
     app.autotestCheck(app.park.objects.liveCount == before + 15, "colocar 15 objetos");
 
     const render::Ray down{glm::vec3(517.0f, y0 + 50.0f, 625.0f), glm::vec3(0.0f, -1.0f, 0.0f)};
@@ -125,8 +124,8 @@ void autotestModelsAndTheme(App& app, AutotestState&) {
     block.origin = glm::vec3(300.0f, ground(app, 300, 700), 700.0f);
     block.autotestPlaceObject(0, {0, 0, -2}, 0.0f, 1);
     block.autotestPlaceObject(43, {0, 0, 2}, 0.0f, 1);
-    block.autotestPlaceObject(2, {-2, 0, 0}, 90.0f * kDeg, 1);
-    block.autotestPlaceObject(45, {2, 0, 0}, 90.0f * kDeg, 1);
+    block.autotestPlaceObject(2, {-2, 0, 0}, 90.0f * kDegree, 1);
+    block.autotestPlaceObject(45, {2, 0, 0}, 90.0f * kDegree, 1);
     const int32_t slopeA = block.autotestPlaceTiltedObject(49, {0, 3, -1.05f}, 0.0f, -0.6109f, 2);
     const int32_t slopeB = block.autotestPlaceTiltedObject(49, {0, 3, 1.05f}, 0.0f, 0.6109f, 2);
     const buildings::PlacedObject* a = objects.find(uint32_t(slopeA));
@@ -135,12 +134,12 @@ void autotestModelsAndTheme(App& app, AutotestState&) {
                       "tejado hecho a mano con dos faldones inclinados");
 
     for (int i = 0; i < 4; ++i) {
-        const float angle = 90.0f * float(i) * kDeg;
+        const float angle = 90.0f * float(i) * kDegree;
         block.autotestPlaceObject(42, {10.0f + 2.0f * std::sin(angle), 0.0f, 2.0f * std::cos(angle)}, angle, 4);
     }
     block.autotestPlaceTiltedObject(47, {16, 0, 0}, 0.0f, 0.0f, 0);
     block.autotestPlaceTiltedObject(46, {19, 0, 0}, 0.0f, 0.0f, 0);
-    block.autotestPlaceTiltedObject(48, {17.5f, 4.5f, 0}, 90.0f * kDeg, 0.0f, 8);
+    block.autotestPlaceTiltedObject(48, {17.5f, 4.5f, 0}, 90.0f * kDegree, 0.0f, 8);
 
     const char* kept = "guardar y cargar conserva los objetos con modelos 3D";
     if (!model) {
@@ -195,7 +194,7 @@ void autotestBenchRow(App& app, AutotestState&) {
     float maxZ = -1e9f;
     for (const buildings::PlacedObject& object : objects.objects) {
         if (!object.alive || object.piece != 9 || std::abs(object.x - 380.0f) >= 0.01f) continue;
-        aligned = aligned && std::abs(object.yaw + 90.0f * kDeg) <= 0.01f;
+        aligned = aligned && std::abs(object.yaw + 90.0f * kDegree) <= 0.01f;
         maxZ = std::max(maxZ, object.z);
     }
     app.autotestCheck(c > 4 && aligned && objects.liveCount == o + c && maxZ <= 660.01f,

@@ -16,10 +16,10 @@
 #include "app/ParkState.h"
 #include "coasters/QueueLayout.h"
 #include "coasters/RideSystem.h"
-#include "engine/platform/SmallMath.h"
 #include "game/ParkTool.h"
 #include "game/PathTool.h"
 #include "guests/GuestSystem.h"
+#include "paths/PathNetwork.h"
 
 #include <spdlog/spdlog.h>
 
@@ -213,10 +213,10 @@ void autotestGatesAndQueue(App& app, AutotestState& state) {
         for (size_t a = 0; a < d->queue.size(); ++a) {
             const glm::vec3 pa = records[d->queue[a]].position;
             float nearest = std::numeric_limits<float>::max();
-            for (const glm::vec3& q : line) nearest = std::min(nearest, planDistance(pa, q));
+            for (const glm::vec3& q : line) nearest = std::min(nearest, paths::horizontalDistance(pa, q));
             offLine = std::max(offLine, nearest);
             for (size_t b = a + 1; b < d->queue.size(); ++b)
-                separation = std::min(separation, planDistance(pa, records[d->queue[b]].position));
+                separation = std::min(separation, paths::horizontalDistance(pa, records[d->queue[b]].position));
         }
     }
     const uint64_t places = rt && rt->queue ? rt->queue->totalCapacity : 0;

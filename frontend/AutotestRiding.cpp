@@ -21,9 +21,9 @@
 #include "coasters/RideCamera.h"
 #include "coasters/RideSystem.h"
 #include "engine/platform/InputState.h"
-#include "engine/platform/SmallMath.h"
 #include "game/Tool.h"
 #include "guests/GuestSystem.h"
+#include "paths/PathNetwork.h"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -242,7 +242,7 @@ void autotestWalking(App& app, AutotestState&) {
     camera.leave();
     app.resumeWalking();
     const coasters::RideGates boardedGates = rides.rideGates(boardedRide);
-    const float fromExit = planDistance(app.walker.feet, boardedGates.exit);
+    const float fromExit = paths::horizontalDistance(app.walker.feet, boardedGates.exit);
     spdlog::info("[autotest] Paseo hasta '{}': distancia final {:.1f} m, subido {}, salida a {:.1f} m", target->name,
                  lastDistance, boarded, fromExit);
     app.autotestCheck(boarded && app.walker.active && fromExit <= 4.0f,
@@ -263,7 +263,7 @@ void autotestWalking(App& app, AutotestState&) {
     bool firstPerson = false;
     for (int i = 0; i < 480 && !firstPerson; ++i) {
         walkForward(app);
-        closest = std::min(closest, planDistance(app.walker.feet, arch));
+        closest = std::min(closest, paths::horizontalDistance(app.walker.feet, arch));
         if (const std::optional<NearbyRide> ride = app.rideToBoard()) {
             app.boardRide(*ride);
             if (camera.riding()) {

@@ -16,6 +16,7 @@
 #include "app/App.h"
 #include "coasters/RideCamera.h"
 #include "coasters/RideSystem.h"
+#include "engine/platform/SmallMath.h"
 #include "game/CoasterTool.h"
 #include "game/ParkTool.h"
 #include "game/Tool.h"
@@ -28,7 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <numbers>
 
 namespace zlvr {
 
@@ -36,10 +36,9 @@ namespace zlvr {
 
 namespace {
 
-constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
 
 void pose(App& app, glm::vec3 target, float yawDeg, float pitchDeg, float distance) {
-    app.orbitCamera.setPose(target, yawDeg * kDeg, pitchDeg * kDeg, distance);
+    app.orbitCamera.setPose(target, yawDeg * kDegree, pitchDeg * kDegree, distance);
 }
 
 // The run's one scripted picture: the first scene to ask for it wins.
@@ -54,7 +53,7 @@ render::CameraView closeUp(const App& app, glm::vec3 eye, glm::vec3 target, floa
     view.eye = eye;
     view.target = target;
     view.up = glm::vec3(0.0f, 1.0f, 0.0f);
-    view.fovY = fovDeg * kDeg;
+    view.fovY = fovDeg * kDegree;
     view.nearPlane = app.orbitCamera.view().nearPlane;
     return view;
 }

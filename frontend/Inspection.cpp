@@ -13,7 +13,6 @@
 #include "coasters/CoasterStore.h"
 #include "coasters/RideCamera.h"
 #include "engine/platform/Files.h"
-#include "engine/platform/SmallMath.h"
 #include "engine/platform/Window.h"
 #include "environment/AmbientAudio.h"
 #include "game/ParkTool.h"
@@ -132,7 +131,7 @@ std::vector<std::string> inspectGates(const guests::GuestPopulation& population,
         const glm::vec3 at = paths.nodes[gate.node].position;
         uint32_t near = 0, leaving = 0;
         for (const guests::Guest& g : population.guests) {
-            if (!g.alive || planDistance(g.position, at) >= 12.0f) continue;
+            if (!g.alive || paths::horizontalDistance(g.position, at) >= 12.0f) continue;
             ++near;
             if (g.state == guests::Leaving) ++leaving;
         }

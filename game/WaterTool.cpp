@@ -3,6 +3,7 @@
 #include "engine/platform/SmallMath.h"
 #include "engine/render/CameraView.h"
 #include "game/UndoHistory.h"
+#include "paths/PathNetwork.h"
 #include "terrain/TerrainRenderer.h"
 #include "water/WaterCarving.h"
 #include "water/WaterMeshes.h"
@@ -19,8 +20,6 @@ namespace zlvr::game {
 namespace {
 
 constexpr float kYawStep = 15.0f * kPi / 180.0f;
-
-float horizontalDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
 // Sides of the rectangle between two corners, in the pool's own axes.
 glm::vec2 poolSides(glm::vec2 a, glm::vec2 b, float yaw) {
@@ -188,7 +187,7 @@ void WaterTool::updateInput(const ToolContext& ctx) {
         createFountain(*cursor);
         break;
     case RiverMode:
-        if (!riverPoints.empty() && horizontalDistance(riverPoints.back(), *cursor) <= 2.0f) break;
+        if (!riverPoints.empty() && paths::horizontalDistance(riverPoints.back(), *cursor) <= 2.0f) break;
         riverPoints.push_back(*cursor);
         break;
     default:

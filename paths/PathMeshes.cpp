@@ -38,7 +38,6 @@ float cross2(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
 float angleOf(glm::vec2 d) { return std::atan2(d.y, d.x); }
 glm::vec3 lifted(glm::vec3 p) { return {p.x, p.y + kPathLift, p.z}; }
 glm::vec2 topUv(glm::vec3 p) { return {p.x / 3.0f, p.z / 3.0f}; }
-float planDistance(glm::vec3 a, glm::vec3 b) { return glm::length(plan(b) - plan(a)); }
 
 // A flat triangle of a junction pad (positions already lifted), turned up.
 void appendUpTriangle(render::MeshData& mesh, glm::vec3 p0, glm::vec3 p1, glm::vec3 p2) {
@@ -237,7 +236,7 @@ struct Builder {
 
         for (size_t k = 0; k < n; ++k) {
             const glm::vec3 a = outline[k].p, b = outline[(k + 1) % n].p;
-            if (!outline[k].outer || planDistance(a, b) < 0.01f) continue;
+            if (!outline[k].outer || horizontalDistance(a, b) < 0.01f) continue;
             appendSkirtAwayFrom(mesh, lifted(a), lifted(b), centre);
             const glm::vec2 middle = (plan(a) + plan(b)) * 0.5f;
             const glm::vec2 perpendicular = leftOf(glm::normalize(plan(b) - plan(a)));
@@ -292,7 +291,7 @@ void rebuildPathMeshes(const PathNetwork& network, PathMeshes& meshes, WalkSurfa
         if (!segmentUsable(network, seg)) continue;
         // Written so that a non-finite position (a damaged file) is left out
         // too: its NaN angle would break the sort of the node's edges.
-        if (!(planDistance(network.nodes[seg.nodeA].position, network.nodes[seg.nodeB].position) > 0.01f)) continue;
+        if (!(horizontalDistance(network.nodes[seg.nodeA].position, network.nodes[seg.nodeB].position) > 0.01f)) continue;
         registered[seg.nodeA].push_back(s);
         registered[seg.nodeB].push_back(s);
     }
@@ -305,7 +304,7 @@ void rebuildPathMeshes(const PathNetwork& network, PathMeshes& meshes, WalkSurfa
             const glm::vec3 other = network.nodes[seg.nodeA == n ? seg.nodeB : seg.nodeA].position;
             Edge e;
             e.segment = s;
-            e.length = planDistance(p, other);
+            e.length = horizontalDistance(p, other);
             e.dir = (plan(other) - plan(p)) / e.length;
             e.side = leftOf(e.dir);
             e.halfWidth = seg.width * 0.5f;
@@ -367,7 +366,7 @@ void rebuildPathMeshes(const PathNetwork& network, PathMeshes& meshes, WalkSurfa
     for (uint32_t s = 0; s < segmentCount; ++s) {
         const PathSegment& seg = network.segments[s];
         if (!segmentUsable(network, seg)) continue;
-        const float length = planDistance(network.nodes[seg.nodeA].position, network.nodes[seg.nodeB].position);
+        const float length = horizontalDistance(network.nodes[seg.nodeA].position, network.nodes[seg.nodeB].position);
         const float sum = trims[s][0] + trims[s][1];
         if (sum > 0.98f * length && sum > 0.0f) {
             const float scale = 0.98f * length / sum;
@@ -402,7 +401,7 @@ void rebuildPathMeshes(const PathNetwork& network, PathMeshes& meshes, WalkSurfa
         if (!segmentUsable(network, seg)) continue;
         const glm::vec3 a = network.nodes[seg.nodeA].position;
         const glm::vec3 b = network.nodes[seg.nodeB].position;
-        const float length = planDistance(a, b);
+        const float length = horizontalDistance(a, b);
         if (!(length >= 0.01f) || trims[s][0] + trims[s][1] >= length - 0.01f) continue;
         const glm::vec3 start = a + (b - a) * (trims[s][0] / length);
         const glm::vec3 end = b + (a - b) * (trims[s][1] / length);

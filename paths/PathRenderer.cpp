@@ -4,6 +4,7 @@
 // [SECTION] Textures
 // [SECTION] PathRenderer
 
+#include "engine/platform/SmallMath.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SurfaceTextures.h"
@@ -22,7 +23,6 @@ namespace zlvr::paths {
 
 void addPathDisc(render::MeshData& mesh, glm::vec3 centre, float radius) {
     constexpr int32_t kSectors = 20;
-    constexpr float kTwoPi = 6.28318530717959f;
     const glm::vec3 top(centre.x, centre.y + kPathLift, centre.z);
     const glm::vec3 drop(0.0f, kSkirtDepth, 0.0f);
     const auto uv = [](glm::vec3 p) { return glm::vec2(p.x / 3.0f, p.z / 3.0f); };

@@ -1,5 +1,6 @@
 #include "vegetation/FoliageTextures.h"
 
+#include "engine/platform/SmallMath.h"
 #include "engine/render/SurfaceTextures.h"
 #include "engine/render/TextureToolkit.h"
 #include "terrain/TerrainMaterials.h"
@@ -11,13 +12,12 @@ namespace zlvr::vegetation {
 
 namespace {
 
-float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 
 glm::vec3 bark(float u, float v) {
     const float g = 0.5f + 0.5f * render::tileableNoise(6.0f * u - std::floor(6.0f * u), v, 4.0f, 3, 61);
     float c = render::tileableNoise(u, 0.25f * v, 16.0f, 3, 62);
     c = std::clamp((std::abs(c) - 0.55f) / 0.2f, 0.0f, 1.0f);
-    c = 1.0f - 0.5f * smooth(c);
+    c = 1.0f - 0.5f * smoothstep01(c);
     return c * glm::vec3(0.1f + 0.14f * g, 0.07f + 0.1f * g, 0.05f + 0.06f * g);
 }
 
@@ -37,7 +37,7 @@ glm::vec3 petals(float u, float v) {
 
 glm::vec3 blades(float, float v) {
     const float g = std::sqrt(v);
-    const float e = 0.35f * smooth(std::clamp((v - 0.8f) / 0.2f, 0.0f, 1.0f));
+    const float e = 0.35f * smoothstep01(std::clamp((v - 0.8f) / 0.2f, 0.0f, 1.0f));
     return (1.0f - e) * glm::vec3(0.04f + 0.13f * g, 0.095f + 0.185f * g, 0.025f + 0.045f * g) +
            e * glm::vec3(0.26f, 0.3f, 0.1f);
 }

@@ -1,5 +1,7 @@
 #include "water/WaterCarving.h"
 
+#include "engine/platform/SmallMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,6 @@ namespace zlvr::water {
 
 namespace {
 
-float smoothstep01(float t) { return t * t * (3.0f - 2.0f * t); }
 
 } // namespace
 

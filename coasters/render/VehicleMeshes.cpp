@@ -6,8 +6,8 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "coasters/TrackPath.h"
 #include "coasters/render/RideMeshParts.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/ShapedMeshes.h"
 

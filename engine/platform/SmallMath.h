@@ -4,8 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include <glm/vec3.hpp>
-
 namespace zlvr {
 
 // The circle's constants as floats, shared so that every turn and arc in the
@@ -19,16 +17,16 @@ inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 // A figure kept between 0 and 100, such as a need or a rating.
 inline float clamp100(float v) { return std::clamp(v, 0.0f, 100.0f); }
 
-// 0 below `a`, 1 above `b`, a smooth S between.
-inline float smoothstep(float a, float b, float v) {
-    const float t = std::clamp((v - a) / (b - a), 0.0f, 1.0f);
+// 0 below 0, 1 above 1, a smooth S between.
+inline float smoothstep01(float x) {
+    const float t = std::clamp(x, 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
 }
 
+// 0 below `a`, 1 above `b`, a smooth S between.
+inline float smoothstep(float a, float b, float v) { return smoothstep01((v - a) / (b - a)); }
+
 // An angle brought into -pi..pi.
 inline float wrapAngle(float a) { return std::atan2(std::sin(a), std::cos(a)); }
-
-// The distance between two points seen from above.
-inline float planDistance(glm::vec3 a, glm::vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 } // namespace zlvr

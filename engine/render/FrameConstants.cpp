@@ -1,5 +1,7 @@
 #include "engine/render/FrameConstants.h"
 
+#include "engine/platform/SmallMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,6 @@ namespace zlvr::render {
 
 namespace {
 
-float smooth01(float x) { return x * x * (3.0f - 2.0f * x); }
 
 // World-space light view: rows s, u and -L with L pointing away from the
 // light, no translation. Near-vertical light takes +z as its up vector.
@@ -26,13 +27,13 @@ glm::mat4 lightView(glm::vec3 d) {
 } // namespace
 
 LightTerms computeLightTerms(float azimuthDegrees, float elevationDegrees) {
-    const float az = azimuthDegrees * 0.017453292f;
-    const float el = elevationDegrees * 0.017453292f;
+    const float az = azimuthDegrees * kDegree;
+    const float el = elevationDegrees * kDegree;
     LightTerms t;
     t.direction = glm::normalize(glm::vec3(std::sin(az) * std::cos(el), std::sin(el), -std::cos(az) * std::cos(el)));
     const float y = std::clamp(t.direction.y, 0.0f, 1.0f);
-    t.dayFactor = smooth01(std::clamp(4.0f * y, 0.0f, 1.0f));
-    t.colourBlend = smooth01(std::clamp(2.0f * y, 0.0f, 1.0f));
+    t.dayFactor = smoothstep01(4.0f * y);
+    t.colourBlend = smoothstep01(2.0f * y);
     return t;
 }
 

@@ -12,6 +12,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/platform/SmallMath.h"
 #include "engine/render/MeshPrimitives.h"
 
 namespace zlvr::guests {
@@ -161,10 +162,6 @@ void smoothNormals(MeshData& mesh, uint64_t firstVertex, uint64_t firstIndex) {
 
 namespace {
 
-float smoothstep01(float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
 
 } // namespace
 

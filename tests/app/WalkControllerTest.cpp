@@ -1,5 +1,6 @@
 #include "app/WalkController.h"
 
+#include "engine/platform/SmallMath.h"
 #include "paths/PathNetwork.h"
 #include "terrain/TerrainGrid.h"
 
@@ -10,8 +11,6 @@
 using namespace zlvr;
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 struct WalkControllerRig {
     WalkController walker;

@@ -3,6 +3,7 @@
 #include "buildings/PieceCatalog.h"
 #include "buildings/PlacedObjectStore.h"
 #include "coasters/RideSystem.h"
+#include "engine/platform/SmallMath.h"
 #include "terrain/OccupancyGrid.h"
 #include "terrain/TerrainGrid.h"
 #include "vegetation/PlantStore.h"
@@ -12,8 +13,6 @@
 using namespace zlvr;
 
 namespace {
-
-constexpr float kPiWalkObstacles = 3.14159265f;
 
 // A flat park at height 2 with a few piece shapes.
 struct Park {
@@ -65,12 +64,12 @@ struct Park {
 TEST(WalkObstacles, ObjectsBlockOnlyAtBodyHeight) {
     Park p;
     p.place(Park::Wall, 10, 10);             // spans x 10..14 at z 10
-    p.place(Park::Wall, 30, 10, kPiWalkObstacles / 2);    // turned: spans z 10..6 at x 30
+    p.place(Park::Wall, 30, 10, kPi / 2);    // turned: spans z 10..6 at x 30
     p.place(Park::Roof, 50, 50);
     p.place(Park::Tile, 60, 60);
     p.place(Park::Post, 70, 70, 0.0f, 0.0f, 5.0f);   // stands on a ledge 3 m up
     p.place(Park::Wall, 80, 80, 0.0f, 0.3f);         // leaning: its top reaches out to z 80.9
-    p.place(Park::Wall, 80, 100, 0.0f, kPiWalkObstacles / 2);     // fallen flat: below knee height
+    p.place(Park::Wall, 80, 100, 0.0f, kPi / 2);     // fallen flat: below knee height
     p.place(Park::Post, 90, 90);
     p.objects.objects.back().alive = 0;
     p.place(Park::Post, 100, 100);

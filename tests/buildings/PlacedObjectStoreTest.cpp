@@ -1,5 +1,6 @@
 #include "buildings/PlacedObjectStore.h"
 
+#include "PlacedObjectFixture.h"
 #include "support/ThrowsMessage.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,6 @@ namespace {
 
 constexpr float kHalfPi = std::numbers::pi_v<float> / 2.0f;
 
-PlacedObject atInPlacedObjectStore(PieceId piece, glm::vec3 p, float yaw = 0.0f) {
-    PlacedObject o;
-    o.piece = piece;
-    o.x = p.x;
-    o.y = p.y;
-    o.z = p.z;
-    o.yaw = yaw;
-    return o;
-}
-
 void expectNearInPlacedObjectStore(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
@@ -32,7 +23,7 @@ void expectNearInPlacedObjectStore(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) 
 // [SECTION] Transform
 
 TEST(PlacedObject, TransformTurnsAboutZThenXThenYThenMoves) {
-    PlacedObject o = atInPlacedObjectStore(0, {5, 1, -2}, kHalfPi);
+    PlacedObject o = placedAt(0, {5, 1, -2}, kHalfPi);
     EXPECT_FALSE(o.isTilted());
     // Yaw alone: local +x ends up along world -z.
     expectNearInPlacedObjectStore(glm::vec3(o.modelMatrix() * glm::vec4(1, 0, 0, 1)), {5, 1, -3});
@@ -50,7 +41,7 @@ TEST(PlacedObject, TransformTurnsAboutZThenXThenYThenMoves) {
 }
 
 TEST(PlacedObject, WorldBoundsFollowTheTurn) {
-    const PlacedObject o = atInPlacedObjectStore(0, {10, 2, 20}, kHalfPi);
+    const PlacedObject o = placedAt(0, {10, 2, 20}, kHalfPi);
     glm::vec3 lo, hi;
     o.worldBounds({-2, 0, -0.5f}, {2, 1, 0.5f}, lo, hi);
     expectNearInPlacedObjectStore(lo, {9.5f, 2, 18});
@@ -62,11 +53,11 @@ TEST(PlacedObject, WorldBoundsFollowTheTurn) {
 TEST(PlacedObjectStore, EditsKeepIndicesLiveCountAndRevision) {
     PlacedObjectStore store;
     EXPECT_EQ(store.revision, 1u);
-    PlacedObject dead = atInPlacedObjectStore(1, {0, 0, 0});
+    PlacedObject dead = placedAt(1, {0, 0, 0});
     dead.alive = 0;
     EXPECT_EQ(store.add(dead), 0u); // added objects are always alive
-    EXPECT_EQ(store.add(atInPlacedObjectStore(2, {1, 0, 0})), 1u);
-    EXPECT_EQ(store.add(atInPlacedObjectStore(3, {2, 0, 0})), 2u);
+    EXPECT_EQ(store.add(placedAt(2, {1, 0, 0})), 1u);
+    EXPECT_EQ(store.add(placedAt(3, {2, 0, 0})), 2u);
     EXPECT_EQ(store.liveCount, 3u);
     EXPECT_EQ(store.revision, 4u);
     EXPECT_EQ(store.objects[0].alive, 1);
@@ -79,7 +70,7 @@ TEST(PlacedObjectStore, EditsKeepIndicesLiveCountAndRevision) {
     EXPECT_EQ(store.revision, 5u);
     EXPECT_EQ(store.objects.size(), 3u);
 
-    store.restoreAt(5, atInPlacedObjectStore(7, {4, 0, 0}));
+    store.restoreAt(5, placedAt(7, {4, 0, 0}));
     ASSERT_EQ(store.objects.size(), 6u);
     EXPECT_EQ(store.objects[3].alive, 0);
     EXPECT_EQ(store.objects[4].alive, 0);
@@ -88,19 +79,19 @@ TEST(PlacedObjectStore, EditsKeepIndicesLiveCountAndRevision) {
     EXPECT_EQ(store.liveCount, 3u);
     EXPECT_EQ(store.revision, 6u);
 
-    store.restoreAt(0, atInPlacedObjectStore(8, {0, 0, 0})); // over an alive object: no extra live one
+    store.restoreAt(0, placedAt(8, {0, 0, 0})); // over an alive object: no extra live one
     EXPECT_EQ(store.liveCount, 3u);
     EXPECT_EQ(store.objects[0].piece, 8);
-    store.restoreAt(1, atInPlacedObjectStore(9, {0, 0, 0}));
+    store.restoreAt(1, placedAt(9, {0, 0, 0}));
     EXPECT_EQ(store.liveCount, 4u);
     EXPECT_EQ(store.revision, 8u);
 }
 
 TEST(PlacedObjectStore, RemapReplacesOrKillsAndAlwaysRaisesTheRevision) {
     PlacedObjectStore store;
-    store.add(atInPlacedObjectStore(3, {}));
-    store.add(atInPlacedObjectStore(50, {}));
-    store.add(atInPlacedObjectStore(51, {}));
+    store.add(placedAt(3, {}));
+    store.add(placedAt(50, {}));
+    store.add(placedAt(51, {}));
     store.removeAt(0);
     const uint64_t before = store.revision;
     std::vector<PieceId> asked;
@@ -140,7 +131,7 @@ render::Ray ray(glm::vec3 origin, glm::vec3 direction) { return {origin, glm::no
 TEST(PlacedObjectPick, EntersTheTurnedOrTiltedBoxThroughTheNearestFace) {
     const PieceCatalog catalog = boxCatalog();
     PlacedObjectStore store;
-    store.add(atInPlacedObjectStore(0, {10, 0, 0}));
+    store.add(placedAt(0, {10, 0, 0}));
     auto hit = store.pick(ray({0, 1, 0}, {1, 0, 0}), catalog);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object, 0);
@@ -150,7 +141,7 @@ TEST(PlacedObjectPick, EntersTheTurnedOrTiltedBoxThroughTheNearestFace) {
 
     // The wall turned a quarter runs along world z, so a ray at z 1.5 meets it.
     PlacedObjectStore turned;
-    turned.add(atInPlacedObjectStore(1, {10, 0, 0}, kHalfPi));
+    turned.add(placedAt(1, {10, 0, 0}, kHalfPi));
     hit = turned.pick(ray({0, 0.5f, 1.5f}, {1, 0, 0}), catalog);
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->distance, 9.5f, 1e-4f);
@@ -158,7 +149,7 @@ TEST(PlacedObjectPick, EntersTheTurnedOrTiltedBoxThroughTheNearestFace) {
     EXPECT_FALSE(turned.pick(ray({0, 0.5f, 2.5f}, {1, 0, 0}), catalog));
 
     // A column tipped over onto +x is hit from above along its length.
-    PlacedObject lying = atInPlacedObjectStore(2, {0, 0, 0});
+    PlacedObject lying = placedAt(2, {0, 0, 0});
     lying.tiltZ = -kHalfPi;
     PlacedObjectStore tilted;
     tilted.add(lying);
@@ -171,7 +162,7 @@ TEST(PlacedObjectPick, EntersTheTurnedOrTiltedBoxThroughTheNearestFace) {
 TEST(PlacedObjectPick, MissCases) {
     const PieceCatalog catalog = boxCatalog();
     PlacedObjectStore store;
-    store.add(atInPlacedObjectStore(0, {0, 0, 0}));
+    store.add(placedAt(0, {0, 0, 0}));
     struct Case {
         const char* what;
         render::Ray ray;
@@ -191,11 +182,11 @@ TEST(PlacedObjectPick, MissCases) {
 TEST(PlacedObjectPick, NearestAliveKnownObjectWinsAndTiesKeepTheLowerIndex) {
     const PieceCatalog catalog = boxCatalog();
     PlacedObjectStore store;
-    store.add(atInPlacedObjectStore(0, {4, 0, 0}));    // 0: dead below
-    store.add(atInPlacedObjectStore(60, {5, 0, 0}));   // 1: piece not in the catalog
-    store.add(atInPlacedObjectStore(0, {20, 0, 0}));   // 2: far
-    store.add(atInPlacedObjectStore(0, {10, 0, -0.5f})); // 3: tie with 4 at distance 9
-    store.add(atInPlacedObjectStore(0, {10, 0, 0.5f}));  // 4
+    store.add(placedAt(0, {4, 0, 0}));    // 0: dead below
+    store.add(placedAt(60, {5, 0, 0}));   // 1: piece not in the catalog
+    store.add(placedAt(0, {20, 0, 0}));   // 2: far
+    store.add(placedAt(0, {10, 0, -0.5f})); // 3: tie with 4 at distance 9
+    store.add(placedAt(0, {10, 0, 0.5f}));  // 4
     store.removeAt(0);
     const auto hit = store.pick(ray({0, 1, 0}, {1, 0, 0}), catalog);
     ASSERT_TRUE(hit);
@@ -223,13 +214,13 @@ PlacedObjectStore read(const std::vector<uint8_t>& bytes) {
 
 TEST(ObjectSection, RoundTripDropsTheDeadAndKeepsEveryField) {
     PlacedObjectStore store;
-    PlacedObject a = atInPlacedObjectStore(12, {1.5f, 2.5f, -3.5f}, 0.25f);
+    PlacedObject a = placedAt(12, {1.5f, 2.5f, -3.5f}, 0.25f);
     a.colour = 6;
     a.tiltX = 0.5f;
     a.tiltZ = -1.25f;
     store.add(a);
-    store.add(atInPlacedObjectStore(13, {9, 9, 9}));
-    PlacedObject c = atInPlacedObjectStore(51, {-7, 0, 7}, -1.0f);
+    store.add(placedAt(13, {9, 9, 9}));
+    PlacedObject c = placedAt(51, {-7, 0, 7}, -1.0f);
     c.colour = 9;
     store.add(c);
     store.removeAt(1);
@@ -260,7 +251,7 @@ TEST(ObjectSection, LiveCountThatDriftedCannotCorruptThePayload) {
     // Someone appended to the vector directly: the count written still matches
     // the records that follow it.
     PlacedObjectStore store;
-    store.objects.push_back(atInPlacedObjectStore(4, {}));
+    store.objects.push_back(placedAt(4, {}));
     std::vector<uint8_t> bytes;
     store.writeSection(bytes);
     EXPECT_EQ(bytes.size(), 4 + 27u);

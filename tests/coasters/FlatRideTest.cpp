@@ -1,5 +1,7 @@
 #include "coasters/FlatRide.h"
 
+#include "engine/platform/SmallMath.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@ namespace zlvr::coasters {
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr float kPi = 3.14159265358979f;
 
 glm::vec3 origin(const glm::mat4& m) { return glm::vec3(m[3]); }
 

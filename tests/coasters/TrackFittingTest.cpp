@@ -1,14 +1,13 @@
 #include "coasters/TrackFitting.h"
 
+#include "engine/platform/SmallMath.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace zlvr::coasters {
 namespace {
-
-constexpr float kPiTrackFitting = 3.14159265358979f;
-constexpr float kDeg = kPiTrackFitting / 180.0f;
 
 Coaster rideOf(std::initializer_list<uint8_t> types, RideKind kind = RollerCoaster) {
     Coaster ride;
@@ -25,18 +24,18 @@ TEST(TrackFitting, CursorOrientationDecidesWhichPiecesFit) {
         bool accepted;
     };
     const Case cases[] = {
-        {"slightly pitched curve", 2 * kDeg, 0, 3, true},
-        {"pitched curve", 4 * kDeg, 0, 3, false},
-        {"inverted corkscrew", 0, kPiTrackFitting, 15, true},
-        {"inverted half corkscrew", 0, kPiTrackFitting, 22, true},
-        {"inverted vertical curve", 0, kPiTrackFitting, 20, true},
-        {"inverted loop", 0, kPiTrackFitting, 14, false},
-        {"inverted slope", 0, kPiTrackFitting, 9, false},
-        {"inverted level piece", 0, kPiTrackFitting, 13, false},
-        {"inverted curve", 0, kPiTrackFitting, 3, false},
-        {"vertical level piece", kPiTrackFitting / 2, 0, 13, true},
-        {"vertical curve piece", kPiTrackFitting / 2, 0, 3, false},
-        {"vertical straight", kPiTrackFitting / 2, 0, 1, true},
+        {"slightly pitched curve", 2 * kDegree, 0, 3, true},
+        {"pitched curve", 4 * kDegree, 0, 3, false},
+        {"inverted corkscrew", 0, kPi, 15, true},
+        {"inverted half corkscrew", 0, kPi, 22, true},
+        {"inverted vertical curve", 0, kPi, 20, true},
+        {"inverted loop", 0, kPi, 14, false},
+        {"inverted slope", 0, kPi, 9, false},
+        {"inverted level piece", 0, kPi, 13, false},
+        {"inverted curve", 0, kPi, 3, false},
+        {"vertical level piece", kPi / 2, 0, 13, true},
+        {"vertical curve piece", kPi / 2, 0, 3, false},
+        {"vertical straight", kPi / 2, 0, 1, true},
         {"corkscrew when banked", 0, 0.5f, 15, false},
     };
     for (const Case& c : cases) {
@@ -46,8 +45,8 @@ TEST(TrackFitting, CursorOrientationDecidesWhichPiecesFit) {
         EXPECT_EQ(cursor.acceptsPiece(PieceType(c.piece)), c.accepted) << c.what;
     }
     TrackCursor turned;
-    turned.pitch = 2 * kPiTrackFitting + 2 * kDeg;
-    turned.roll = -2 * kPiTrackFitting;
+    turned.pitch = 2 * kPi + 2 * kDegree;
+    turned.roll = -2 * kPi;
     EXPECT_TRUE(turned.isLevel());
 }
 

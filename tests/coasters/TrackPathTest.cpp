@@ -1,13 +1,13 @@
 #include "coasters/TrackPath.h"
 
+#include "engine/platform/SmallMath.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace zlvr::coasters {
 namespace {
-
-constexpr float kPiTrackPath = 3.14159265358979f;
 
 Coaster rideOfInTrackPath(std::initializer_list<uint8_t> types, glm::vec3 station = {0, 0, 0}) {
     Coaster ride;
@@ -54,18 +54,18 @@ TEST(TrackPath, StraightIsSampledFourTimesPerMetre) {
 
 TEST(TrackPath, TightLeftCurveTurnsAQuarterAndBanksInTheMiddle) {
     const TrackPath path = buildTrackPath(rideOfInTrackPath({3}));
-    EXPECT_FLOAT_EQ(path.endCursor.yaw, kPiTrackPath / 2);
+    EXPECT_FLOAT_EQ(path.endCursor.yaw, kPi / 2);
     EXPECT_EQ(path.endCursor.roll, 0.0f);
     expectNearInTrackPath(path.endCursor.position, {-9, 0, -9}, 0.01f);
     const TrackSample& mid = path.samples[path.samples.size() / 2];
     // A left curve rolls to -bank: the right rail rises.
-    EXPECT_NEAR(mid.right.y, std::sin(40.0f * kPiTrackPath / 180.0f), 1e-4f);
+    EXPECT_NEAR(mid.right.y, std::sin(40.0f * kPi / 180.0f), 1e-4f);
     EXPECT_NEAR(path.samples.back().up.y, 1.0f, 1e-6f);
 }
 
 TEST(TrackPath, LoopEndsLevelShiftedToTheRight) {
     const TrackPath path = buildTrackPath(rideOfInTrackPath({14}));
-    EXPECT_NEAR(std::remainder(path.endCursor.pitch, 2 * kPiTrackPath), 0.0f, 1e-5f);
+    EXPECT_NEAR(std::remainder(path.endCursor.pitch, 2 * kPi), 0.0f, 1e-5f);
     EXPECT_NEAR(path.endCursor.position.x, 3.5f, 1e-3f);
     EXPECT_NEAR(path.endCursor.position.y, 0.0f, 0.05f);
     bool upsideDown = false;
@@ -76,7 +76,7 @@ TEST(TrackPath, LoopEndsLevelShiftedToTheRight) {
 TEST(TrackPath, HalfCorkscrewsLeaveTheCursorInvertedThenUpright) {
     TrackCursor cursor;
     tracePiece(nullptr, cursor, {22, 0, {}}, 0, 40, false, false);
-    EXPECT_FLOAT_EQ(cursor.roll, kPiTrackPath); // not normalised: pitch is level
+    EXPECT_FLOAT_EQ(cursor.roll, kPi); // not normalised: pitch is level
     EXPECT_EQ(cursor.yaw, 0.0f);
     EXPECT_NEAR((cursor.orientation() * glm::vec3(0, 1, 0)).y, -1.0f, 1e-6f);
     tracePiece(nullptr, cursor, {22, 0, {}}, 1, 40, false, false);
@@ -89,9 +89,9 @@ TEST(TrackPath, UpsideDownHalfTurnIsExpressedUpright) {
     TrackCursor cursor;
     for (int i = 0; i < 4; ++i) tracePiece(nullptr, cursor, {20, 0, {}}, uint16_t(i), 40, false, false);
     tracePiece(nullptr, cursor, {22, 0, {}}, 4, 40, false, false);
-    EXPECT_NEAR(std::remainder(cursor.pitch, 2 * kPiTrackPath), 0.0f, 1e-4f);
-    EXPECT_NEAR(std::remainder(cursor.roll, 2 * kPiTrackPath), 0.0f, 1e-4f);
-    EXPECT_NEAR(std::remainder(cursor.yaw - kPiTrackPath, 2 * kPiTrackPath), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::remainder(cursor.pitch, 2 * kPi), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::remainder(cursor.roll, 2 * kPi), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::remainder(cursor.yaw - kPi, 2 * kPi), 0.0f, 1e-4f);
     EXPECT_TRUE(cursor.isLevel());
 }
 

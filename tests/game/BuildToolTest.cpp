@@ -4,6 +4,7 @@
 #include "game/BuildTool.h"
 
 #include "buildings/PieceSnapping.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/render/CameraView.h"
 #include "game/UndoHistory.h"
 #include "support/RendererFixture.h"
@@ -22,7 +23,6 @@ namespace {
 using buildings::PieceId;
 using buildings::PlacedObject;
 
-constexpr float kDeg = 3.14159265358979f / 180.0f;
 constexpr PieceId kWall = 0;   // "Pared"
 constexpr PieceId kFloor = 3;  // "Suelo"
 constexpr PieceId kRoof = 4;   // "Tejado plano"
@@ -137,14 +137,14 @@ TEST(BuildToolTest, PlacementCarriesRotationColourTiltAndHeightAndIsUndoable) {
     rig.tool->piece = kLamp;
     rig.tool->colour = 6;
     rig.tool->yaw = 0.5f;
-    rig.tool->tiltZ = 15.0f * kDeg;
+    rig.tool->tiltZ = 15.0f * kDegree;
     rig.tool->heightOffset = 3.0f;
     rig.click(40.0f, 40.0f);
     ASSERT_EQ(rig.store.objects.size(), 1u);
     const PlacedObject placed = rig.store.objects[0];
     EXPECT_EQ(placed.colour, 6);
     EXPECT_FLOAT_EQ(placed.yaw, 0.5f);
-    EXPECT_FLOAT_EQ(placed.tiltZ, 15.0f * kDeg);
+    EXPECT_FLOAT_EQ(placed.tiltZ, 15.0f * kDegree);
     EXPECT_NEAR(placed.y, 3.0f, 1e-4f);
     EXPECT_EQ(rig.history.undoLabel(), "Colocar Farola");
 
@@ -253,7 +253,7 @@ TEST(BuildToolTest, WallSnappingMovesUprightWallsOnlyAndRoofsSitOnWalls) {
     EXPECT_NEAR(rig.tool->preview[0].object.x, snap->position.x, 1e-3f);
     EXPECT_NEAR(rig.tool->preview[0].object.z, snap->position.z, 1e-3f);
 
-    rig.tool->tiltX = 30.0f * kDeg;
+    rig.tool->tiltX = 30.0f * kDegree;
     rig.frame(false);
     EXPECT_NEAR(rig.tool->preview[0].object.x, rounded.x, 1e-3f);
     EXPECT_NEAR(rig.tool->preview[0].object.z, rounded.z, 1e-3f);
@@ -357,15 +357,15 @@ TEST(BuildToolTest, KeysTurnTiltRaiseAndToggleTheGrid) {
     Rig rig;
     rig.aim(10.0f, 10.0f);
     rig.press(keys::letter('R'));
-    EXPECT_NEAR(rig.tool->yaw, 90.0f * kDeg, 1e-5f);
+    EXPECT_NEAR(rig.tool->yaw, 90.0f * kDegree, 1e-5f);
     rig.held = {keys::LShift};
     rig.press(keys::letter('R'));
     rig.press(keys::letter('Y'));
     rig.held.clear();
     EXPECT_NEAR(rig.tool->yaw, 0.0f, 1e-5f);
-    EXPECT_NEAR(rig.tool->tiltZ, -15.0f * kDeg, 1e-5f);
+    EXPECT_NEAR(rig.tool->tiltZ, -15.0f * kDegree, 1e-5f);
     for (int i = 0; i < 13; ++i) rig.press(keys::letter('T'));
-    EXPECT_NEAR(rig.tool->tiltX, -165.0f * kDeg, 1e-4f); // 195 degrees wrapped
+    EXPECT_NEAR(rig.tool->tiltX, -165.0f * kDegree, 1e-4f); // 195 degrees wrapped
     rig.press(keys::letter('U'));
     EXPECT_EQ(rig.tool->tiltX, 0.0f);
     EXPECT_EQ(rig.tool->tiltZ, 0.0f);
@@ -386,7 +386,7 @@ TEST(BuildToolTest, KeysTurnTiltRaiseAndToggleTheGrid) {
     rig.held = {keys::LCtrl};
     rig.wheel = 2.0f;
     rig.frame(false);
-    EXPECT_NEAR(rig.tool->yaw, 30.0f * kDeg, 1e-5f);
+    EXPECT_NEAR(rig.tool->yaw, 30.0f * kDegree, 1e-5f);
     EXPECT_TRUE(rig.tool->capturesWheel(rig.input));
 }
 

@@ -4,6 +4,7 @@
 #include "game/CoasterTool.h"
 
 #include "coasters/RideSystem.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/render/CameraView.h"
 #include "game/UndoHistory.h"
 #include "support/RendererFixture.h"
@@ -22,7 +23,6 @@ using coasters::FlatRideType;
 using coasters::PieceType;
 
 constexpr float kViewW = 1600.0f, kViewH = 900.0f;
-constexpr float kDegree = 3.14159265358979f / 180.0f;
 
 struct InputRig {
     explicit InputRig(float ground = 2.0f) : grid(129, 1.0f), rides(*gpu.renderer, store, grid), history(64, 100) {

@@ -5,6 +5,7 @@
 #include "game/CoasterTool.h"
 
 #include "coasters/RideSystem.h"
+#include "engine/platform/SmallMath.h"
 #include "game/UndoHistory.h"
 #include "support/RendererFixture.h"
 #include "terrain/TerrainGrid.h"
@@ -20,8 +21,6 @@ namespace {
 using coasters::Coaster;
 using coasters::FlatRideType;
 using coasters::PieceType;
-
-constexpr float kPi = 3.14159265358979f;
 
 struct RideRig {
     RideRig() : grid(129, 1.0f), rides(*gpu.renderer, store, grid), history(64, 100) {

@@ -4,12 +4,13 @@
 #include "game/VegetationTool.h"
 
 #include "buildings/PlacedObjectStore.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/render/CameraView.h"
 #include "game/UndoHistory.h"
 #include "paths/PathNetwork.h"
+#include "support/ImGuiFrame.h"
 #include "support/RendererFixture.h"
 #include "support/ShaderFiles.h"
-#include "support/ImGuiFrame.h"
 #include "terrain/TerrainGrid.h"
 #include "terrain/TerrainRenderer.h"
 #include "vegetation/VegetationRenderer.h"
@@ -24,7 +25,6 @@
 namespace zlvr::game {
 namespace {
 
-constexpr float kDegVegetationTool = 3.14159265358979f / 180.0f;
 constexpr uint8_t kOak = 0;  // "Roble": footprint 2.5 m, steepness limit 0.45
 constexpr uint8_t kRock = 5; // "Roca": steepness limit 1
 
@@ -272,12 +272,12 @@ TEST(VegetationToolTest, KeysAndWheelSetRotationAndRadius) {
     rig.frame(false);
     rig.held.clear();
     EXPECT_FALSE(rig.tool->randomYaw);
-    EXPECT_NEAR(rig.tool->fixedYaw, 15.0f * kDegVegetationTool, 1e-5f);
+    EXPECT_NEAR(rig.tool->fixedYaw, 15.0f * kDegree, 1e-5f);
     rig.tool->mode = 1;
     rig.only(kOak);
     rig.click(100.0f, 100.0f);
     ASSERT_EQ(rig.plants.liveCount, 1u);
-    EXPECT_NEAR(rig.plants.plants[0].yaw, 15.0f * kDegVegetationTool, 1e-5f);
+    EXPECT_NEAR(rig.plants.plants[0].yaw, 15.0f * kDegree, 1e-5f);
 
     rig.held = {keys::LCtrl};
     rig.wheel = 1.0f;

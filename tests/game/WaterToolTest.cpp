@@ -3,6 +3,7 @@
 // of the store and the dug terrain.
 #include "game/WaterTool.h"
 
+#include "engine/platform/SmallMath.h"
 #include "engine/render/CameraView.h"
 #include "game/UndoHistory.h"
 #include "support/ImGuiFrame.h"
@@ -19,7 +20,6 @@
 namespace zlvr::game {
 namespace {
 
-constexpr float kPiWaterTool = 3.14159265358979f;
 constexpr float kViewWWaterTool = 1600.0f, kViewHWaterTool = 900.0f;
 
 struct WaterToolRig {
@@ -117,7 +117,7 @@ TEST(WaterTool, PoolSidesOutsideThreeToEightyMetresAreRefused) {
         {{10, 10}, {91.0f, 20}, 0.0f, false},   // 81 m
         {{20, 10}, {10.0f, 0}, 0.0f, true},     // corners in any order
         {{10, 10}, {12.9f, 20}, 0.001f, false}, // rotated: no rounding, 2.9 m
-        {{10, 10}, {20.0f, 14}, kPiWaterTool / 2, true}, // a quarter turn swaps the sides
+        {{10, 10}, {20.0f, 14}, kPi / 2, true}, // a quarter turn swaps the sides
     };
     WaterToolRig rig;
     for (const Case& c : cases) {
@@ -132,7 +132,7 @@ TEST(WaterTool, PoolSidesOutsideThreeToEightyMetresAreRefused) {
 
 TEST(WaterTool, RotatedPoolCoversTheRectangleBetweenItsCorners) {
     WaterToolRig rig;
-    rig.tool->poolYaw = kPiWaterTool / 2;
+    rig.tool->poolYaw = kPi / 2;
     ASSERT_TRUE(rig.tool->createPool({10, 10}, {20, 14}));
     const water::Pool& p = rig.store.pools[0];
     EXPECT_NEAR(p.centreX, 15.0f, 1e-4f);
@@ -316,7 +316,7 @@ TEST(WaterTool, FountainModePlacesOnClick) {
 
 TEST(WaterTool, RTurnsNewPoolsByFifteenDegreesOnlyInPoolMode) {
     WaterToolRig rig;
-    const float step = 15.0f * kPiWaterTool / 180.0f;
+    const float step = 15.0f * kPi / 180.0f;
     for (int i = 0; i < 13; ++i) rig.frame(50, 50, false, false, keys::letter('R'));
     EXPECT_NEAR(rig.tool->poolYaw, 13 * step, 1e-4f); // no wrap
     rig.frame(50, 50, false, false, keys::letter('R'), /*shift=*/true);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MeshChecks.h"
+
 namespace zlvr::paths {
 namespace {
 
-constexpr size_t kBoxVertices = 96;
+using test::kBevelledBoxVertices;
 
-size_t stones(const render::MeshData& mesh) { return mesh.vertices.size() / kBoxVertices; }
+size_t stones(const render::MeshData& mesh) { return mesh.vertices.size() / kBevelledBoxVertices; }
 
 TEST(PathCurbs, StoneStandsInsideTheEdgeAndFollowsItsSlope) {
     render::MeshData mesh;
@@ -118,7 +120,7 @@ TEST(PathCurbs, OverlappingAndStackedPathsInTheMeshes) {
     stacked.addNode({10, 3, -10});
     stacked.addNode({10, 3, 10});
     stacked.addSegment(2, 3, 4.0f, PathStone);
-    EXPECT_EQ(buildPathMeshes(stacked).curbs.vertices.size() / kBoxVertices, 2u * (2 + 2 * 10));
+    EXPECT_EQ(buildPathMeshes(stacked).curbs.vertices.size() / kBevelledBoxVertices, 2u * (2 + 2 * 10));
 }
 
 } // namespace

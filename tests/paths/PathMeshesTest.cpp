@@ -1,4 +1,5 @@
 #include "support/MeshChecks.h"
+#include "engine/platform/SmallMath.h"
 #include "paths/PathMeshes.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,7 @@
 namespace zlvr::paths {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr size_t kBoxVerticesPath = 96; // a bevelled curb stone
+using test::kBevelledBoxVertices;
 
 // Two segments from node 0 at the origin to nodes 1 and 2, at the given plan
 // angles (degrees), length and width.
@@ -126,8 +126,8 @@ TEST(PathMeshes, LoneSegmentIsAStripWithRoundCapsSkirtsAndCurbs) {
     EXPECT_TRUE(hasVertexNear(asphalt, {-2.0f, 1.06f, 0.0f}, 1e-4f)) << "the cap reaches half the width back";
 
     // Curbs: one stone the length of each side, one per arc piece.
-    ASSERT_EQ(m.curbs.vertices.size() % kBoxVerticesPath, 0u);
-    EXPECT_EQ(m.curbs.vertices.size() / kBoxVerticesPath, 2u + 2 * 10);
+    ASSERT_EQ(m.curbs.vertices.size() % kBevelledBoxVertices, 0u);
+    EXPECT_EQ(m.curbs.vertices.size() / kBevelledBoxVertices, 2u + 2 * 10);
     const glm::vec3 lo = m.curbs.boundsMin(), hi = m.curbs.boundsMax();
     EXPECT_NEAR(lo.y, 1.06f, 1e-3f);
     EXPECT_NEAR(hi.y, 1.20f, 1e-3f);
@@ -153,7 +153,7 @@ TEST(PathMeshes, CollinearSegmentsMeetWithoutSeam) {
             EXPECT_LT(std::abs(v.normal.x), 1e-4f) << v.position.x;
         }
     }
-    EXPECT_EQ(m.curbs.vertices.size() / kBoxVerticesPath, 4u + 2 * 10);
+    EXPECT_EQ(m.curbs.vertices.size() / kBevelledBoxVertices, 4u + 2 * 10);
     EXPECT_EQ(computeCornerCuts(net)[1], 0.0f);
 }
 
@@ -233,7 +233,7 @@ TEST(PathMeshes, FourWayCrossingFillsItsSquare) {
     EXPECT_NEAR(wood.upPlanArea, 32.0f + capArea(2.0f), 1e-3f);
     // Every corner meets the next arm's side exactly: no skirt at the pad.
     EXPECT_EQ(asphalt.side + wood.side, 2u * 4 * (2 + 10));
-    EXPECT_EQ(m.curbs.vertices.size() / kBoxVerticesPath, 4u * (2 + 10));
+    EXPECT_EQ(m.curbs.vertices.size() / kBevelledBoxVertices, 4u * (2 + 10));
 }
 
 TEST(PathMeshes, TrimsLeaveTwoPercentOfAShortStrip) {

@@ -11,6 +11,22 @@
 
 namespace zlvr::test {
 
+// The vertices of one box with bevelled edges (render::addBox with a bevel).
+inline constexpr size_t kBevelledBoxVertices = 96;
+
+// Box b of a mesh made only of bevelled boxes, and its centre.
+inline render::MeshData bevelledBox(const render::MeshData& mesh, size_t b) {
+    render::MeshData one;
+    one.vertices.assign(mesh.vertices.begin() + b * kBevelledBoxVertices,
+                        mesh.vertices.begin() + (b + 1) * kBevelledBoxVertices);
+    return one;
+}
+inline glm::vec3 bevelledBoxCentre(const render::MeshData& mesh, size_t b) {
+    glm::vec3 sum(0.0f);
+    for (size_t i = 0; i < kBevelledBoxVertices; ++i) sum += mesh.vertices[b * kBevelledBoxVertices + i].position;
+    return sum / float(kBevelledBoxVertices);
+}
+
 // Positions welded at 1e-4 m: the mesh must be a closed surface in which every
 // edge is crossed once in each direction by non-degenerate triangles (so all
 // triangles wind the same way), and the enclosed signed volume must be

@@ -14,13 +14,13 @@
 namespace zlvr::coasters {
 namespace {
 
-constexpr size_t kBoxVertices = 96;
+using test::kBevelledBoxVertices;
 
 // The boxes of a part are 96 vertices each, in the order they were added.
 render::MeshData boxAt(const render::MeshData& mesh, size_t index) {
     render::MeshData one;
-    one.vertices.assign(mesh.vertices.begin() + index * kBoxVertices,
-                        mesh.vertices.begin() + (index + 1) * kBoxVertices);
+    one.vertices.assign(mesh.vertices.begin() + index * kBevelledBoxVertices,
+                        mesh.vertices.begin() + (index + 1) * kBevelledBoxVertices);
     return one;
 }
 glm::vec3 centreOf(const render::MeshData& m) { return 0.5f * (m.boundsMin() + m.boundsMax()); }
@@ -66,7 +66,7 @@ TEST(BikeMeshes, TwoBuildsAreIdentical) {
 
 TEST(BikeMeshes, WheelIsTwentyNineBoxesSymmetricAboutItsAxle) {
     const render::MeshData wheel = buildMotorbikeMeshes().wheel;
-    ASSERT_EQ(wheel.vertices.size(), 29 * kBoxVertices);
+    ASSERT_EQ(wheel.vertices.size(), 29 * kBevelledBoxVertices);
     EXPECT_EQ(wheel.indices.size(), 29u * 132u);
 
     for (int j = 0; j < 14; ++j) {
@@ -84,7 +84,7 @@ TEST(BikeMeshes, WheelIsTwentyNineBoxesSymmetricAboutItsAxle) {
     // small square hub is left out).
     const float step = 2.0f * glm::pi<float>() / 14.0f;
     const float cs = std::cos(step), sn = std::sin(step);
-    const size_t rim = 28 * kBoxVertices;
+    const size_t rim = 28 * kBevelledBoxVertices;
     for (size_t i = 0; i < rim; i += 7) {
         const glm::vec3 p = wheel.vertices[i].position;
         const glm::vec3 q(cs * p.x - sn * p.y, sn * p.x + cs * p.y, p.z);

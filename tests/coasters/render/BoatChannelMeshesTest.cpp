@@ -6,14 +6,15 @@
 #include <map>
 #include <tuple>
 
+#include "support/MeshChecks.h"
 #include "support/TrackFixtures.h"
 
 namespace zlvr::coasters {
 namespace {
 
+using test::kBevelledBoxVertices;
 using test::straightPath;
 
-constexpr size_t kBox = 96;
 constexpr size_t kTroughQuads = 8;
 
 TEST(BoatChannelMeshes, SegmentsTwoSamplesLongRibsEveryTwoPointFourMetres) {
@@ -21,7 +22,7 @@ TEST(BoatChannelMeshes, SegmentsTwoSamplesLongRibsEveryTwoPointFourMetres) {
     for (const Case c : {Case{0, 0, 0}, Case{1, 0, 0}, Case{2, 0, 1}, Case{3, 1, 1}, Case{4, 1, 1},
                          Case{5, 2, 1}, Case{41, 20, 5}}) {
         const BoatChannelMeshes m = buildBoatChannelMeshes(straightPath(c.samples, {10, 3, 10}));
-        EXPECT_EQ(m.channel.vertices.size(), c.segments * kTroughQuads * 4 + c.ribs * kBox) << c.samples;
+        EXPECT_EQ(m.channel.vertices.size(), c.segments * kTroughQuads * 4 + c.ribs * kBevelledBoxVertices) << c.samples;
         EXPECT_EQ(m.water.vertices.size(), c.segments * 4) << c.samples;
         EXPECT_TRUE(m.belt.vertices.empty() && m.station.vertices.empty());
         EXPECT_TRUE(test::isWellFormed(m.channel) && test::isWellFormed(m.water));
@@ -97,10 +98,10 @@ TEST(BoatChannelMeshes, BeltPlatesOnTheLiftAndStationSections) {
     for (size_t k = 20; k < 60; ++k) path.samples[k].flags = kFlagChain; // 10 m of lift
     for (size_t k = 0; k <= 12; ++k) path.samples[k].flags = kFlagStation; // 0 .. 3 m
     const BoatChannelMeshes m = buildBoatChannelMeshes(path);
-    EXPECT_EQ(m.belt.vertices.size(), 20 * kBox);
+    EXPECT_EQ(m.belt.vertices.size(), 20 * kBevelledBoxVertices);
     EXPECT_NEAR(m.belt.boundsMax().y, 3.0f - 1.09f + 0.04f, 1e-4f);
     // Sections at 0 and 2 m: two platforms, two railings, two posts, a roof.
-    EXPECT_EQ(m.station.vertices.size(), 2 * 7 * kBox);
+    EXPECT_EQ(m.station.vertices.size(), 2 * 7 * kBevelledBoxVertices);
     EXPECT_TRUE(test::boxesClosedAndOutward(m.station));
     EXPECT_NEAR(m.station.boundsMax().x - 10.0f, 4.35f, 1e-4f);
 }

@@ -5,17 +5,16 @@
 #include <cmath>
 #include <string>
 
-#include <glm/gtc/constants.hpp>
-
 #include "RideMeshPartChecks.h"
 #include "coasters/CoasterStore.h"
 #include "coasters/FlatRide.h"
+#include "engine/platform/SmallMath.h"
 #include "support/MeshChecks.h"
 
 namespace zlvr::coasters {
 namespace {
 
-constexpr float kPi = glm::pi<float>();
+using test::kBevelledBoxVertices;
 
 const render::MeshData& part(const FlatRideMeshes& m, int i) {
     const render::MeshData* parts[7] = {&m.base, &m.structure, &m.movingPart, &m.details,
@@ -23,7 +22,6 @@ const render::MeshData& part(const FlatRideMeshes& m, int i) {
     return *parts[i];
 }
 
-constexpr uint32_t kBoxVerticesFlatRide = 96;
 uint32_t cylinderVertices(uint32_t segments) { return 4 * segments + 6; }
 
 TEST(FlatRideMeshes, UnknownTypesGiveSevenEmptyParts) {
@@ -132,9 +130,9 @@ TEST(FlatRideMeshes, BackrestsAreBehindTheRiders) {
 
 TEST(FlatRideMeshes, FerrisWheelCountsAndPinsOnTheCabins) {
     const FlatRideMeshes m = buildFlatRideMeshes(uint8_t(FlatRideType::FerrisWheel));
-    EXPECT_EQ(m.movingPart.vertices.size(), cylinderVertices(20) + 96 * kBoxVerticesFlatRide);
-    EXPECT_EQ(m.details.vertices.size(), (96 + 48 + 24) * kBoxVerticesFlatRide + 12 * cylinderVertices(8));
-    EXPECT_EQ(m.bulbs.vertices.size(), (96 + 24) * kBoxVerticesFlatRide);
+    EXPECT_EQ(m.movingPart.vertices.size(), cylinderVertices(20) + 96 * kBevelledBoxVertices);
+    EXPECT_EQ(m.details.vertices.size(), (96 + 48 + 24) * kBevelledBoxVertices + 12 * cylinderVertices(8));
+    EXPECT_EQ(m.bulbs.vertices.size(), (96 + 24) * kBevelledBoxVertices);
 
     // The pins come last in the details; turned by the rotor each must sit on
     // the anchor its cabin hangs from.
@@ -155,11 +153,11 @@ TEST(FlatRideMeshes, FerrisWheelCountsAndPinsOnTheCabins) {
 
 TEST(FlatRideMeshes, DropTowerBracesTwelveLevels) {
     const FlatRideMeshes m = buildFlatRideMeshes(uint8_t(FlatRideType::DropTower));
-    const uint32_t fence = 29 * 2 * kBoxVerticesFlatRide;
+    const uint32_t fence = 29 * 2 * kBevelledBoxVertices;
     const uint32_t columns = 3 * cylinderVertices(12);
-    const uint32_t bracing = 12 * 3 * 2 * kBoxVerticesFlatRide;
+    const uint32_t bracing = 12 * 3 * 2 * kBevelledBoxVertices;
     const uint32_t cap = 16 * (4 + 3);
-    const uint32_t lamps = 10 * kBoxVerticesFlatRide;
+    const uint32_t lamps = 10 * kBevelledBoxVertices;
     EXPECT_EQ(m.structure.vertices.size(), fence + columns + bracing + cap + lamps);
 }
 
@@ -266,7 +264,7 @@ TEST(FlatRideShapes, RingFenceLeavesTheEntranceOpen) {
     for (const Case& c : cases) {
         render::MeshData fence;
         addRingFence(fence, c.radius, c.divisions, c.gap, c.y0, c.y1);
-        EXPECT_EQ(fence.vertices.size(), 2 * c.posts * kBoxVerticesFlatRide) << c.radius;
+        EXPECT_EQ(fence.vertices.size(), 2 * c.posts * kBevelledBoxVertices) << c.radius;
         EXPECT_TRUE(test::isSoundMeshWithin(fence, {-c.radius - 0.1f, c.y0 - 1e-4f, -c.radius - 0.1f},
                                             {c.radius + 0.1f, c.y1 + 0.05f, c.radius + 0.1f}));
         // Nothing stands at the entrance on +z, while the post beside it does.

@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MeshChecks.h"
 #include "support/TrackFixtures.h"
 
 namespace zlvr::coasters {
 namespace {
 
+using test::kBevelledBoxVertices;
 using test::straightPath;
 
-constexpr size_t kBoxMotoTrack = 96;
-constexpr size_t kFinishVertices = 4 * 4 + 3 * kBoxMotoTrack;
+constexpr size_t kFinishVertices = 4 * 4 + 3 * kBevelledBoxVertices;
 
 TEST(MotoTrackMeshes, SegmentsTwoSamplesLong) {
     struct Case { size_t samples; size_t segments; };

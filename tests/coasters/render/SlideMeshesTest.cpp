@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MeshChecks.h"
 #include "support/TrackFixtures.h"
 #include "terrain/TerrainGrid.h"
 
 namespace zlvr::coasters {
 namespace {
 
+using test::kBevelledBoxVertices;
 using test::straightPath;
 
-constexpr size_t kBoxSlide = 96;
 constexpr float kR = 0.75f;
 
 // Winding normal of triangle t.
@@ -89,16 +90,16 @@ TEST(SlideMeshes, TowerStandsOnTheGroundWithStairsUpToItsPlatform) {
     {
         // No terrain: ground 10 m below the base, 40 steps of 0.25 m.
         const SlideMeshes m = buildSlideMeshes(straightPath(9, {20, 10.1f, 20}), nullptr, kR);
-        ASSERT_EQ(m.tower.vertices.size(), (1 + 4 + 4 + 3 + 40) * kBoxSlide);
+        ASSERT_EQ(m.tower.vertices.size(), (1 + 4 + 4 + 3 + 40) * kBevelledBoxVertices);
         EXPECT_TRUE(test::boxesClosedAndOutward(m.tower));
         EXPECT_NEAR(m.tower.boundsMin().y, base.y - 10.2f, 1e-4f);
         // The last step's top is level with the platform centre.
         render::MeshData top;
-        top.vertices.assign(m.tower.vertices.end() - kBoxSlide, m.tower.vertices.end());
+        top.vertices.assign(m.tower.vertices.end() - kBevelledBoxVertices, m.tower.vertices.end());
         EXPECT_NEAR(top.boundsMax().y, base.y, 1e-4f);
         // Step 12 starts the second flight at the far side, 3.9 m behind.
         render::MeshData step12;
-        step12.vertices.assign(m.tower.vertices.begin() + (12 + 12) * kBoxSlide, m.tower.vertices.begin() + (13 + 12) * kBoxSlide);
+        step12.vertices.assign(m.tower.vertices.begin() + (12 + 12) * kBevelledBoxVertices, m.tower.vertices.begin() + (13 + 12) * kBevelledBoxVertices);
         EXPECT_NEAR((step12.boundsMin().z + step12.boundsMax().z) / 2, base.z + 3.9f, 1e-4f);
         EXPECT_NEAR((step12.boundsMin().x + step12.boundsMax().x) / 2, base.x + 1.65f, 1e-4f);
     }
@@ -106,14 +107,14 @@ TEST(SlideMeshes, TowerStandsOnTheGroundWithStairsUpToItsPlatform) {
         // On flat ground 0.2 m below the base: legs, no stairs.
         terrain::TerrainGrid terrain(65, 1.0f);
         const SlideMeshes m = buildSlideMeshes(straightPath(9, {20, 1.1f, 20}), &terrain, kR);
-        ASSERT_EQ(m.tower.vertices.size(), 12 * kBoxSlide);
+        ASSERT_EQ(m.tower.vertices.size(), 12 * kBevelledBoxVertices);
         EXPECT_NEAR(m.tower.boundsMin().y, -0.2f, 1e-4f);
     }
     {
         // A start 3 km above the ground still climbs in at most 4000 steps.
         terrain::TerrainGrid terrain(65, 1.0f);
         const SlideMeshes m = buildSlideMeshes(straightPath(9, {20, 3000.0f, 20}), &terrain, kR);
-        ASSERT_EQ(m.tower.vertices.size(), (1 + 4 + 4 + 3 + 4000) * kBoxSlide);
+        ASSERT_EQ(m.tower.vertices.size(), (1 + 4 + 4 + 3 + 4000) * kBevelledBoxVertices);
         EXPECT_NEAR(m.tower.boundsMin().y, -0.2f, 1e-3f);
     }
 }

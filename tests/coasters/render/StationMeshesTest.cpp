@@ -2,31 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MeshChecks.h"
 #include "support/TrackFixtures.h"
 #include "terrain/TerrainGrid.h"
 
 namespace zlvr::coasters {
 namespace {
 
+using test::bevelledBox;
+using test::bevelledBoxCentre;
+using test::kBevelledBoxVertices;
 using test::straightPath;
 
-constexpr size_t kBoxStation = 96;
 const glm::vec3 kStart(20, 5, 60); // level station along -z, right = +x
 
 void expectNear(glm::vec3 a, glm::vec3 b, const char* what) {
     EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-4f) << what << " (" << a.x << ", " << a.y << ", " << a.z << ")";
-}
-
-glm::vec3 boxCentreInStationMeshes(const render::MeshData& mesh, size_t b) {
-    glm::vec3 sum(0.0f);
-    for (size_t i = 0; i < kBoxStation; ++i) sum += mesh.vertices[b * kBoxStation + i].position;
-    return sum / float(kBoxStation);
-}
-
-render::MeshData box(const render::MeshData& mesh, size_t b) {
-    render::MeshData one;
-    one.vertices.assign(mesh.vertices.begin() + b * kBoxStation, mesh.vertices.begin() + (b + 1) * kBoxStation);
-    return one;
 }
 
 TEST(StationMeshes, NothingWithoutATrackOrCars) {
@@ -51,13 +42,13 @@ TEST(StationMeshes, OneCarRowsLanesAndSpots) {
     expectNear(m.approachSpots[2], {23.1f, level, 60 - 0.5f + 0.32f}, "row 1 approach behind");
     // Per row a grate (5 bars, a top rail) and a divider ahead (a rail, two
     // posts); the last row also one behind.
-    ASSERT_EQ(m.grates.vertices.size(), (2 * 6 + 3 * 3) * kBoxStation);
+    ASSERT_EQ(m.grates.vertices.size(), (2 * 6 + 3 * 3) * kBevelledBoxVertices);
     EXPECT_TRUE(test::boxesClosedAndOutward(m.grates));
     EXPECT_TRUE(test::isWellFormed(m.grates));
-    expectNear(boxCentreInStationMeshes(m.grates, 6), {22.5f, level + 1, 60 - 1.4f - 0.62f}, "row 0 divider");
-    expectNear(boxCentreInStationMeshes(m.grates, 6 + 3 + 6), {22.5f, level + 1, 60 - 0.5f - 0.62f}, "row 1 divider ahead");
-    expectNear(boxCentreInStationMeshes(m.grates, 6 + 3 + 6 + 3), {22.5f, level + 1, 60 - 0.5f + 0.62f}, "row 1 divider behind");
-    const render::MeshData grate = box(m.grates, 5);
+    expectNear(bevelledBoxCentre(m.grates, 6), {22.5f, level + 1, 60 - 1.4f - 0.62f}, "row 0 divider");
+    expectNear(bevelledBoxCentre(m.grates, 6 + 3 + 6), {22.5f, level + 1, 60 - 0.5f - 0.62f}, "row 1 divider ahead");
+    expectNear(bevelledBoxCentre(m.grates, 6 + 3 + 6 + 3), {22.5f, level + 1, 60 - 0.5f + 0.62f}, "row 1 divider behind");
+    const render::MeshData grate = bevelledBox(m.grates, 5);
     EXPECT_NEAR(grate.boundsMax().x - grate.boundsMin().x, 0.1f, 1e-4f);
     EXPECT_NEAR(grate.boundsMax().z - grate.boundsMin().z, 1.2f, 1e-4f);
 }
@@ -89,14 +80,14 @@ TEST(StationMeshes, StairFlightFromTheFootToThePlatform) {
         const StationMeshes m = buildStationMeshes(straightPath(81, kStart), 1, 2.4f, {1, 0, 0},
                                                    {0, c.entrance, 0}, c.grid ? &terrain : nullptr);
         const int steps = c.steps;
-        ASSERT_EQ(m.stairs.vertices.size(), size_t(steps + 8) * kBoxStation) << c.what;
+        ASSERT_EQ(m.stairs.vertices.size(), size_t(steps + 8) * kBevelledBoxVertices) << c.what;
         EXPECT_TRUE(test::boxesClosedAndOutward(m.stairs)) << c.what;
         EXPECT_TRUE(test::isWellFormed(m.stairs)) << c.what;
         ASSERT_EQ(m.stairPoints.size(), 2u);
         expectNear(m.stairPoints[0], {26.7f, c.foot, 60 - 0.5f}, c.what);
         expectNear(m.stairPoints[1], {23.4f, 4.75f, 60 - 0.5f}, c.what);
-        const render::MeshData bottom = box(m.stairs, 0);
-        const render::MeshData top = box(m.stairs, size_t(steps - 1));
+        const render::MeshData bottom = bevelledBox(m.stairs, 0);
+        const render::MeshData top = bevelledBox(m.stairs, size_t(steps - 1));
         EXPECT_NEAR(bottom.boundsMin().y, c.foot - 0.3f, 1e-4f)
             << c.what;
         EXPECT_NEAR(top.boundsMax().y, std::max(4.75f, c.foot), 1e-4f) << c.what;

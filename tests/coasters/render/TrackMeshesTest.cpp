@@ -8,9 +8,8 @@
 namespace zlvr::coasters {
 namespace {
 
+using test::kBevelledBoxVertices;
 using test::straightPath;
-
-constexpr uint32_t kBoxVerticesTrack = 96;
 
 // Vertex count of the three tubes for a given number of rings.
 size_t railVertices(size_t rings) { return rings * (9 + 9 + 11); }
@@ -95,7 +94,7 @@ TEST(TrackMeshes, ClosedCircuitTubesAreSeamless) {
 TEST(TrackMeshes, TiesEveryMetreAndAQuarterFromTheFirstSample) {
     // 8 m: ties at 0, 1.25, .., 7.5, two bars each, from rail to spine foot.
     const TrackMeshes m = buildTrackMeshes(straightPath(33, {0, 5, 0}));
-    ASSERT_EQ(m.ties.vertices.size(), 7u * 2 * kBoxVerticesTrack);
+    ASSERT_EQ(m.ties.vertices.size(), 7u * 2 * kBevelledBoxVertices);
     EXPECT_TRUE(test::boxesClosedAndOutward(m.ties));
     const glm::vec3 lo = m.ties.boundsMin(), hi = m.ties.boundsMax();
     EXPECT_NEAR(hi.z, 0.06f, 1e-4f);
@@ -113,7 +112,7 @@ TEST(TrackMeshes, ChainStripOrFinByFlags) {
     for (const Case c : {Case{kFlagChain, 0.04f}, Case{kFlagChain | kFlagBrakes, 0.04f},
                          Case{kFlagBrakes, 0.18f}, Case{kFlagBooster, 0.18f}}) {
         const TrackMeshes m = buildTrackMeshes(straightPath(33, {0, 5, 0}, c.flags));
-        ASSERT_EQ(m.chain.vertices.size(), 7u * kBoxVerticesTrack) << int(c.flags);
+        ASSERT_EQ(m.chain.vertices.size(), 7u * kBevelledBoxVertices) << int(c.flags);
         EXPECT_NEAR(m.chain.boundsMax().y, 5.0f - 0.43f + c.halfHeight, 1e-4f) << int(c.flags);
         EXPECT_NEAR(m.chain.boundsMin().y, 5.0f - 0.43f - c.halfHeight, 1e-4f) << int(c.flags);
     }
@@ -127,7 +126,7 @@ TEST(TrackMeshes, DeckSectionsStartAtTheFirstStationSampleTwoMetresApart) {
     path.samples[15].flags = kFlagStation;
     const TrackMeshes m = buildTrackMeshes(path);
     // Per section: two platforms, two railings, two posts and a roof.
-    ASSERT_EQ(m.stationDeck.vertices.size(), 2u * 7 * kBoxVerticesTrack);
+    ASSERT_EQ(m.stationDeck.vertices.size(), 2u * 7 * kBevelledBoxVertices);
     EXPECT_NEAR(m.stationDeck.boundsMax().z, -1.0f + 1.02f, 1e-4f);
     EXPECT_NEAR(m.stationDeck.boundsMin().z, -3.0f - 1.02f, 1e-4f);
     EXPECT_NEAR(m.stationDeck.boundsMax().x, 4.3f, 1e-4f);

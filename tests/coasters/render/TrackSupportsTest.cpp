@@ -9,23 +9,12 @@
 namespace zlvr::coasters {
 namespace {
 
+using test::bevelledBox;
+using test::bevelledBoxCentre;
+using test::kBevelledBoxVertices;
 using test::straightPath;
 
-constexpr size_t kBoxTrackSupports = 96;
 constexpr size_t kPrism = 12 * 4 + 12 * 3;
-
-// Centre of box b of a mesh made only of bevelled boxes.
-glm::vec3 boxCentreInTrackSupports(const render::MeshData& mesh, size_t b) {
-    glm::vec3 sum(0.0f);
-    for (size_t i = 0; i < kBoxTrackSupports; ++i) sum += mesh.vertices[b * kBoxTrackSupports + i].position;
-    return sum / float(kBoxTrackSupports);
-}
-
-render::MeshData boxInTrackSupports(const render::MeshData& mesh, size_t b) {
-    render::MeshData one;
-    one.vertices.assign(mesh.vertices.begin() + b * kBoxTrackSupports, mesh.vertices.begin() + (b + 1) * kBoxTrackSupports);
-    return one;
-}
 
 const SupportBlockedFn kNeverBlocked = [](float, float, float, float, float) { return false; };
 
@@ -50,31 +39,30 @@ TEST_F(TrackSupports, ElevatedStraightGetsEvenlySpacedColumnsToTheGround) {
         for (uint32_t i = 0; i < terrain.size; ++i) h[j * terrain.size + i] = 0.05f * float(i) + 0.02f * float(j);
     const TrackPath path = straightPath(161, {60, 14, 100}); // 40 m
     const render::MeshData mesh = buildTrackSupports(path, terrain, nullptr, 0, 1);
-    ASSERT_EQ(mesh.vertices.size(), 7 * 3 * kBoxTrackSupports); // targets 3, 9, .., 39 m
+    ASSERT_EQ(mesh.vertices.size(), 7 * 3 * kBevelledBoxVertices); // targets 3, 9, .., 39 m
     EXPECT_TRUE(test::isWellFormed(mesh));
     EXPECT_TRUE(test::boxesClosedAndOutward(mesh));
     for (size_t k = 0; k < 7; ++k) {
-        const glm::vec3 column = boxCentreInTrackSupports(mesh, 3 * k);
+        const glm::vec3 column = bevelledBoxCentre(mesh, 3 * k);
         EXPECT_NEAR(column.z, 100.0f - 3.0f - 6.0f * float(k), 1e-3f);
         const float ground = terrain.heightAt(column.x, column.z);
-        render::MeshData one;
-        one.vertices.assign(mesh.vertices.begin() + 3 * k * kBoxTrackSupports, mesh.vertices.begin() + (3 * k + 1) * kBoxTrackSupports);
+        const render::MeshData one = bevelledBox(mesh, 3 * k);
         EXPECT_NEAR(one.boundsMin().y, ground - 0.3f, 1e-3f);
         EXPECT_NEAR(one.boundsMax().y, 14.0f - 1.1f, 1e-3f);
-        const glm::vec3 footing = boxCentreInTrackSupports(mesh, 3 * k + 1);
+        const glm::vec3 footing = bevelledBoxCentre(mesh, 3 * k + 1);
         EXPECT_NEAR(footing.y, ground - 0.025f, 1e-3f);
-        EXPECT_NEAR(boxCentreInTrackSupports(mesh, 3 * k + 2).y, 14.0f - 1.0f, 1e-3f);
+        EXPECT_NEAR(bevelledBoxCentre(mesh, 3 * k + 2).y, 14.0f - 1.0f, 1e-3f);
     }
 }
 
 TEST_F(TrackSupports, ChannelSupportsEveryFiveMetres) {
     const TrackPath path = straightPath(161, {60, 10, 100});
     const render::MeshData mesh = buildChannelSupports(path, terrain, nullptr, 0, 0.75f, 0);
-    ASSERT_EQ(mesh.vertices.size(), 8 * (kPrism + kBoxTrackSupports)); // 3, 8, .., 38 m
+    ASSERT_EQ(mesh.vertices.size(), 8 * (kPrism + kBevelledBoxVertices)); // 3, 8, .., 38 m
     EXPECT_TRUE(test::isWellFormed(mesh));
     const render::MeshData bar = [&] {
         render::MeshData b;
-        b.vertices.assign(mesh.vertices.begin() + kPrism, mesh.vertices.begin() + kPrism + kBoxTrackSupports);
+        b.vertices.assign(mesh.vertices.begin() + kPrism, mesh.vertices.begin() + kPrism + kBevelledBoxVertices);
         return b;
     }();
     EXPECT_NEAR(bar.boundsMax().x - bar.boundsMin().x, 2 * 0.9f * 0.75f, 1e-4f);
@@ -89,7 +77,7 @@ TEST_F(TrackSupports, LowOrShortTrackGetsNone) {
         const TrackPath path = straightPath(c.samples, {60, c.height, 100});
         const render::MeshData mesh = c.channel ? buildChannelSupports(path, terrain, nullptr, 0, 0.75f, 1)
                                                 : buildTrackSupports(path, terrain, nullptr, 0, 1);
-        EXPECT_EQ(mesh.vertices.size() / kBoxTrackSupports / (c.channel ? 2 : 3), c.expected)
+        EXPECT_EQ(mesh.vertices.size() / kBevelledBoxVertices / (c.channel ? 2 : 3), c.expected)
             << c.samples << " samples at " << c.height;
     }
 }
@@ -109,12 +97,12 @@ TEST_F(TrackSupports, InvertedTrackCarriesNoSupport) {
             EXPECT_FALSE(s->flags & kFlagStation);
         }
         const render::MeshData mesh = buildTrackSupports(path, terrain, nullptr, 0, 1);
-        EXPECT_EQ(mesh.vertices.size(), chosen.size() * 3 * kBoxTrackSupports);
+        EXPECT_EQ(mesh.vertices.size(), chosen.size() * 3 * kBevelledBoxVertices);
         EXPECT_TRUE(test::isWellFormed(mesh));
         EXPECT_TRUE(test::boxesClosedAndOutward(mesh));
         for (size_t k = 0; k < chosen.size(); ++k) {
-            EXPECT_NEAR(boxInTrackSupports(mesh, 3 * k).boundsMin().y, -0.3f, 1e-4f);
-            EXPECT_NEAR(boxInTrackSupports(mesh, 3 * k).boundsMax().y, (chosen[k]->position - 1.1f * chosen[k]->up).y, 1e-4f);
+            EXPECT_NEAR(bevelledBox(mesh, 3 * k).boundsMin().y, -0.3f, 1e-4f);
+            EXPECT_NEAR(bevelledBox(mesh, 3 * k).boundsMax().y, (chosen[k]->position - 1.1f * chosen[k]->up).y, 1e-4f);
         }
     }
 }
@@ -194,24 +182,24 @@ TEST_F(TrackSupports, ColumnMovesOutOfTheWayOfAnotherRide) {
     std::vector<glm::vec2> freeColumns, movedColumns;
     const render::MeshData free = buildTrackSupports(high, terrain, nullptr, 0, 1, &freeColumns);
     const render::MeshData moved = buildTrackSupports(high, terrain, &index, 0, 1, &movedColumns);
-    ASSERT_GE(free.vertices.size(), 3 * kBoxTrackSupports);
+    ASSERT_GE(free.vertices.size(), 3 * kBevelledBoxVertices);
     ASSERT_EQ(moved.vertices.size(), free.vertices.size());
-    EXPECT_NEAR(boxCentreInTrackSupports(free, 1).z, 47.0f, 1e-3f);
+    EXPECT_NEAR(bevelledBoxCentre(free, 1).z, 47.0f, 1e-3f);
     // Ahead first, the nearest clear sample is 2.25 m past the crossing.
-    EXPECT_NEAR(boxCentreInTrackSupports(moved, 1).z, 44.75f, 1e-3f);
+    EXPECT_NEAR(bevelledBoxCentre(moved, 1).z, 44.75f, 1e-3f);
     // The reported centres are the columns actually placed, one per support.
-    ASSERT_EQ(movedColumns.size(), moved.vertices.size() / (3 * kBoxTrackSupports));
+    ASSERT_EQ(movedColumns.size(), moved.vertices.size() / (3 * kBevelledBoxVertices));
     EXPECT_NEAR(freeColumns[0].y, 47.0f, 1e-3f);
     EXPECT_NEAR(movedColumns[0].x, 50.0f, 1e-3f);
     EXPECT_NEAR(movedColumns[0].y, 44.75f, 1e-3f);
     // The channel test reaches only 1.6 m.
     const render::MeshData channel = buildChannelSupports(high, terrain, &index, 0, 0.75f, 1);
-    EXPECT_NEAR(boxCentreInTrackSupports(channel, 0).z, 50.0f - 3.0f - 1.75f, 1e-3f);
+    EXPECT_NEAR(bevelledBoxCentre(channel, 0).z, 50.0f - 3.0f - 1.75f, 1e-3f);
 }
 
 TEST(SupportColumn, StyleAndThickness) {
     struct Case { uint8_t style; size_t vertices; };
-    for (const Case c : {Case{0, kPrism}, Case{1, kBoxTrackSupports}, Case{7, kPrism}}) {
+    for (const Case c : {Case{0, kPrism}, Case{1, kBevelledBoxVertices}, Case{7, kPrism}}) {
         render::MeshData mesh;
         addSupportColumn(mesh, 5, 6, -0.3f, 12, 0.22f, c.style);
         ASSERT_EQ(mesh.vertices.size(), c.vertices) << int(c.style);

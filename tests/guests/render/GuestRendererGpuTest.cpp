@@ -11,6 +11,7 @@
 #include "guests/render/GuestRenderer.h"
 
 #include "engine/platform/Files.h"
+#include "engine/platform/SmallMath.h"
 #include "engine/platform/Window.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/Renderer.h"
@@ -37,8 +38,6 @@ namespace zlvr::guests {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr float kPi = 3.14159265f;
 
 bool holdsCharacters(const fs::path& folder) {
     std::error_code ec;

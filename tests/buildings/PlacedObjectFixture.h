@@ -1,0 +1,18 @@
+#pragma once
+// A placed piece for the buildings tests, standing at a point and turned.
+
+#include "buildings/PlacedObjectStore.h"
+
+namespace zlvr::buildings {
+
+inline PlacedObject placedAt(PieceId piece, glm::vec3 p, float yaw = 0.0f) {
+    PlacedObject o;
+    o.piece = piece;
+    o.x = p.x;
+    o.y = p.y;
+    o.z = p.z;
+    o.yaw = yaw;
+    return o;
+}
+
+} // namespace zlvr::buildings

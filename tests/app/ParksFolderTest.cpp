@@ -1,6 +1,7 @@
 #include "app/ParksFolder.h"
 
 #include "engine/platform/Files.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,6 @@ namespace zlvr {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path freshFolder(const char* name) {
-    const fs::path folder = fs::path(ZLVR_TEST_TMP) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
 
 void touch(const fs::path& path) { std::ofstream(path) << "x"; }
 
@@ -36,7 +30,7 @@ TEST(ParksFolder, SanitizeParkName) {
 }
 
 TEST(ParksFolder, UniqueParkNameChecksTheCleanedName) {
-    const fs::path folder = freshFolder("parks_unique");
+    const fs::path folder = test::freshTestFolder("parks_unique");
     touch(parkFilePath(folder, "Parque nuevo"));
     touch(parkFilePath(folder, "Parque nuevo 2"));
     fs::create_directories(parkFilePath(folder, "Taller")); // a folder of that name counts as taken
@@ -64,7 +58,7 @@ TEST(ParksFolder, UniqueParkNameChecksTheCleanedName) {
 // What "--crear-parque" does with the requested name: whatever the name holds,
 // the park it saves never lands on a park that is already there.
 TEST(ParksFolder, RequestedNamesNeverOverwriteAnExistingPark) {
-    const fs::path folder = freshFolder("parks_requested");
+    const fs::path folder = test::freshTestFolder("parks_requested");
     touch(parkFilePath(folder, "_Demo"));
     touch(parkFilePath(folder, "Demo_x"));
     touch(parkFilePath(folder, std::string(60, 'p')));
@@ -83,7 +77,7 @@ TEST(ParksFolder, RequestedNamesNeverOverwriteAnExistingPark) {
 }
 
 TEST(ParksFolder, OnlyTheParksOwnFileOrAFreePathIsSavedToWithoutAsking) {
-    const fs::path folder = freshFolder("parksfolder_replace");
+    const fs::path folder = test::freshTestFolder("parksfolder_replace");
     const fs::path mine = parkFilePath(folder, "Mío"), other = parkFilePath(folder, "Otro");
     touch(mine);
     touch(other);
@@ -105,7 +99,7 @@ TEST(ParksFolder, OnlyTheParksOwnFileOrAFreePathIsSavedToWithoutAsking) {
 }
 
 TEST(ParksFolder, ListsParkFilesNewestFirst) {
-    const fs::path folder = freshFolder("parks_list");
+    const fs::path folder = test::freshTestFolder("parks_list");
     touch(folder / "a.zlvr");
     touch(folder / "b.zlvr");
     touch(folder / "c.txt");
@@ -129,7 +123,7 @@ TEST(ParksFolder, ListsParkFilesNewestFirst) {
 }
 
 TEST(ParksFolder, ParksFolderLivesUnderDocuments) {
-    const fs::path home = freshFolder("parks_home");
+    const fs::path home = test::freshTestFolder("parks_home");
     ::setenv("HOME", home.c_str(), 1);
     const fs::path folder = parksFolder();
     EXPECT_EQ(folder, home / "Documents" / "Zelvora" / "Parques");

@@ -1,6 +1,7 @@
 #include "buildings/PieceCatalog.h"
 
 #include "support/GltfFixtureWriter.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,7 @@ TEST(PieceCatalogNames, CategoriesThemesAndTints) {
 
 // A scratch models folder, emptied for each test.
 struct ModelsFolder {
-    explicit ModelsFolder(const char* name) : path(fs::path(ZLVR_TEST_TMP) / "catalog" / name) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
+    explicit ModelsFolder(const char* name) : path(test::freshTestFolder(name)) {}
     void model(const std::string& file, float size = 1.0f) const {
         test::makeTriangleModel({{0, 0, 0}, {size, 0, 0}, {0, size, 0}}, {0, 1, 2}).write(path / file);
     }

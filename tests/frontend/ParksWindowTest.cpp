@@ -1,6 +1,7 @@
 #include "frontend/ParksWindow.h"
 
 #include "app/ParksFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path freshFolder(const char* name) {
-    const fs::path folder = fs::path(ZLVR_TEST_TMP) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
 void touch(const fs::path& path) { std::ofstream(path) << "x"; }
 
 TEST(ParksWindow, SaveButtonComparesTheCleanedNameAndRefusesATakenOne) {
-    const fs::path folder = freshFolder("parkswindow_save");
+    const fs::path folder = test::freshTestFolder("parkswindow_save");
     touch(parkFilePath(folder, "Mi parque"));
     touch(parkFilePath(folder, "Otro"));
 
@@ -54,13 +48,13 @@ TEST(ParksWindow, SaveButtonComparesTheCleanedNameAndRefusesATakenOne) {
 }
 
 TEST(ParksWindow, AFolderWithTheParkFileNameAlsoRefusesTheName) {
-    const fs::path folder = freshFolder("parkswindow_dir");
+    const fs::path folder = test::freshTestFolder("parkswindow_dir");
     fs::create_directories(parkFilePath(folder, "Taller"));
     EXPECT_TRUE(chooseSave("Taller", "Mi parque", folder).refused);
 }
 
 TEST(ParksWindow, SavedTimeIsLocalToTheMinute) {
-    const fs::path folder = freshFolder("parkswindow_time");
+    const fs::path folder = test::freshTestFolder("parkswindow_time");
     const fs::path file = parkFilePath(folder, "Reloj");
     touch(file);
     // 2026-03-07 15:42:30 local time.
@@ -82,7 +76,7 @@ TEST(ParksWindow, SavedTimeIsLocalToTheMinute) {
 }
 
 TEST(ParksWindow, DeletingReportsWhetherTheFileWentAway) {
-    const fs::path folder = freshFolder("parkswindow_delete");
+    const fs::path folder = test::freshTestFolder("parkswindow_delete");
     const fs::path file = parkFilePath(folder, "Adiós");
     touch(file);
     DeleteOutcome outcome = deleteParkFile(file);

@@ -2,6 +2,7 @@
 #include "update/Package.h"
 
 #include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <zstd.h>
@@ -12,14 +13,6 @@ using namespace zlvr::update;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh, empty folder under the test scratch folder.
-fs::path freshFolder(const std::string& name) {
-    const fs::path dir = fs::path(ZLVR_TEST_TMP) / "builder" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 void put(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
@@ -67,7 +60,7 @@ TEST(PackageBuilder, SelectsFilesByTopFolderNameAndExtension) {
 }
 
 TEST(PackageBuilder, PacksSelectedFilesSortedWithTheirBytes) {
-    const fs::path dir = freshFolder("release");
+    const fs::path dir = zlvr::test::freshTestFolder("release");
     put(dir / "zelvora", "programa");
     put(dir / "b.txt", "b");
     put(dir / "a" / "c", "ac");
@@ -93,10 +86,10 @@ TEST(PackageBuilder, PacksSelectedFilesSortedWithTheirBytes) {
 }
 
 TEST(PackageBuilder, LinksKeepTheirOwnNameAndNeverLeadOutOfTheFolder) {
-    const fs::path outside = freshFolder("outside");
+    const fs::path outside = zlvr::test::freshTestFolder("outside");
     put(outside / "secreto.txt", "no");
     put(outside / "sub" / "otro.txt", "no");
-    const fs::path dir = freshFolder("linked");
+    const fs::path dir = zlvr::test::freshTestFolder("linked");
     put(dir / "real.txt", "contenido");
     fs::create_symlink("real.txt", dir / "alias.txt");
     fs::create_symlink(outside / "secreto.txt", dir / "fuera.txt");
@@ -115,14 +108,14 @@ TEST(PackageBuilder, LinksKeepTheirOwnNameAndNeverLeadOutOfTheFolder) {
 }
 
 TEST(PackageBuilder, FailuresWriteNothing) {
-    const fs::path onlyExcluded = freshFolder("excluded");
+    const fs::path onlyExcluded = zlvr::test::freshTestFolder("excluded");
     put(onlyExcluded / "imgui.ini", "x");
     put(onlyExcluded / "servidor.txt", "x");
     put(onlyExcluded / "algo.log", "x");
-    const fs::path oddName = freshFolder("odd");
+    const fs::path oddName = zlvr::test::freshTestFolder("odd");
     put(oddName / "bien.txt", "x");
     put(oddName / "sub" / "que?.txt", "x");
-    const fs::path fine = freshFolder("fine");
+    const fs::path fine = zlvr::test::freshTestFolder("fine");
     put(fine / "a", "x");
     const fs::path missing = fs::path(ZLVR_TEST_TMP) / "builder" / "no-existe";
 
@@ -166,7 +159,7 @@ TEST(PackageBuilder, CommandLinePreScanFindsTheFirstUsableFlag) {
 }
 
 TEST(PackageBuilder, PackageModeLogsTheResultAndReturnsTheExitCode) {
-    const fs::path dir = freshFolder("mode");
+    const fs::path dir = zlvr::test::freshTestFolder("mode");
     put(dir / "zelvora", std::string(3 * 1048576 / 2, 'z'));
     put(dir / "assets" / "icon.png", "png");
     const std::string out = (dir.parent_path() / "mode.zlvrup").string();

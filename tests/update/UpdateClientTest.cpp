@@ -3,6 +3,7 @@
 
 #include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,12 @@ using zlvr::test::HttpReply;
 using zlvr::test::HttpRequest;
 using zlvr::test::LogCapture;
 using zlvr::test::LoopbackHttpServer;
+using zlvr::test::freshTestFolder;
+using zlvr::test::testFolder;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Each test runs in its own process, possibly at the same time as the
-// others: every test gets folders of its own.
-fs::path testFolder() {
-    return fs::path(ZLVR_TEST_TMP) / "client" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
-
-fs::path freshFolderInUpdateClient(const std::string& name) {
-    const fs::path dir = testFolder() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 bool folderIsEmpty(const fs::path& dir) { return !fs::exists(dir) || fs::is_empty(dir); }
 
@@ -113,7 +103,7 @@ TEST(UpdateClient, CheckClassifiesWhatTheServerAnnounces) {
     };
     for (const auto& c : cases) {
         LoopbackHttpServer server([&](const HttpRequest&) { return json(c.body); });
-        UpdateClient client(server.baseUrl(), "0.2.0", {freshFolderInUpdateClient("downloads"), {}});
+        UpdateClient client(server.baseUrl(), "0.2.0", {freshTestFolder("downloads"), {}});
         EXPECT_EQ(client.status().state, Idle);
         client.check();
         const UpdateStatus status = waitUntilIdle(client);
@@ -148,7 +138,7 @@ TEST(UpdateClient, FailedChecksEndInErrorAndLogTheReason) {
     };
     for (const auto& c : cases) {
         LogCapture log;
-        UpdateClient client(c.server, kProgramVersion, {freshFolderInUpdateClient("downloads"), {}});
+        UpdateClient client(c.server, kProgramVersion, {freshTestFolder("downloads"), {}});
         client.check();
         const UpdateStatus status = waitUntilIdle(client);
         EXPECT_EQ(status.state, Error) << c.name;
@@ -162,7 +152,7 @@ TEST(UpdateClient, FailedChecksEndInErrorAndLogTheReason) {
 
 TEST(UpdateClient, DownloadsAndVerifiesTheAnnouncedPackage) {
     OfferingServer offer("0.3.0", packageBytes("0.3.0"));
-    const fs::path downloads = freshFolderInUpdateClient("downloads");
+    const fs::path downloads = freshTestFolder("downloads");
     LogCapture log;
     UpdateClient client(offer.server.baseUrl(), kProgramVersion, {downloads, {}});
     client.download(); // nothing announced yet
@@ -227,7 +217,7 @@ TEST(UpdateClient, BadDownloadsAreDeletedAndReported) {
     };
     for (const auto& c : cases) {
         OfferingServer offer(c.offered, c.served, c.shape);
-        const fs::path downloads = freshFolderInUpdateClient("downloads");
+        const fs::path downloads = freshTestFolder("downloads");
         UpdateClient client(offer.server.baseUrl(), kProgramVersion, {downloads, {}});
         client.check();
         ASSERT_EQ(waitUntilIdle(client).state, Available) << c.name;
@@ -248,7 +238,7 @@ TEST(UpdateClient, DestroyingTheClientCancelsADownloadAndLeavesNoFile) {
     HttpReply stall;
     stall.stallAfter = 1000;
     OfferingServer offer("0.3.0", packageBytes("0.3.0"), stall);
-    const fs::path downloads = freshFolderInUpdateClient("downloads");
+    const fs::path downloads = freshTestFolder("downloads");
     auto client = std::make_unique<UpdateClient>(offer.server.baseUrl(), kProgramVersion, UpdateFolders{downloads, {}});
     client->check();
     ASSERT_EQ(waitUntilIdle(*client).state, Available);
@@ -270,7 +260,7 @@ TEST(UpdateClient, DestroyingTheClientCancelsAStalledCheck) {
     });
     LogCapture log;
     {
-        UpdateClient client(silent.baseUrl(), kProgramVersion, {freshFolderInUpdateClient("downloads"), {}});
+        UpdateClient client(silent.baseUrl(), kProgramVersion, {freshTestFolder("downloads"), {}});
         client.check();
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (silent.requests().empty() && std::chrono::steady_clock::now() < deadline)
@@ -285,7 +275,7 @@ TEST(UpdateClient, OnlyOnePieceOfWorkRunsAtATime) {
         std::this_thread::sleep_for(300ms);
         return json(R"({"version":"0.2.0"})");
     });
-    UpdateClient client(slow.baseUrl(), kProgramVersion, {freshFolderInUpdateClient("downloads"), {}});
+    UpdateClient client(slow.baseUrl(), kProgramVersion, {freshTestFolder("downloads"), {}});
     client.check();
     client.check();
     client.download();
@@ -296,8 +286,8 @@ TEST(UpdateClient, OnlyOnePieceOfWorkRunsAtATime) {
 
 TEST(UpdateClient, InstallHandsOverToTheUpdater) {
     OfferingServer offer("0.3.0", packageBytes("0.3.0"));
-    const fs::path downloads = freshFolderInUpdateClient("downloads");
-    const fs::path game = freshFolderInUpdateClient("game");
+    const fs::path downloads = freshTestFolder("downloads");
+    const fs::path game = freshTestFolder("game");
     UpdateClient client(offer.server.baseUrl(), kProgramVersion, {downloads, game});
     client.check();
     ASSERT_EQ(waitUntilIdle(client).state, Available);
@@ -347,7 +337,7 @@ TEST(UpdateClient, InstallHandsOverToTheUpdater) {
 }
 
 TEST(UpdateClient, ServerAddressChoice) {
-    const fs::path base = freshFolderInUpdateClient("base");
+    const fs::path base = freshTestFolder("base");
     EXPECT_EQ(chooseServerUrl("", base), kBuiltInServerUrl);
     std::ofstream(base / "servidor.txt", std::ios::binary) << " http://127.0.0.1:9 \r \r\nsegunda\n";
     EXPECT_EQ(chooseServerUrl("", base), " http://127.0.0.1:9");

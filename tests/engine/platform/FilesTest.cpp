@@ -1,5 +1,7 @@
 #include "engine/platform/Files.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,9 +20,7 @@ namespace {
 class Files : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(ZLVR_TEST_TMP) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test::freshTestFolder();
     }
     std::vector<uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
     size_t filesInDir() const { return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }

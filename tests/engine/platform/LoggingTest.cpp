@@ -2,6 +2,8 @@
 
 #include "engine/platform/Files.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
 
@@ -19,9 +21,7 @@ class Logging : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = fs::current_path();
-        dir = fs::path(ZLVR_TEST_TMP) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test::freshTestFolder();
         fs::current_path(dir);
     }
     void TearDown() override {

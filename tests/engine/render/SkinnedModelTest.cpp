@@ -7,20 +7,15 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "support/GltfFixtureWriter.h"
+#include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 using namespace zlvr;
+using zlvr::test::freshTestFolder;
 using zlvr::test::GltfFixture;
 using zlvr::test::makeSkinnedModel;
 
 namespace {
-
-fs::path freshDir(const std::string& name) {
-    const fs::path dir = fs::path(ZLVR_TEST_TMP) / "skinned_model" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 SkinnedModel loadOk(const GltfFixture& f, const fs::path& path) {
     f.write(path);
@@ -49,9 +44,7 @@ class SkinnedModelFile : public ::testing::TestWithParam<const char*> {};
 } // namespace
 
 TEST_P(SkinnedModelFile, ReadsSkeletonGeometryMaterialsAndClips) {
-    // Each format gets its own folder: the two run at the same time.
-    const SkinnedModel m =
-        loadOk(makeSkinnedModel(), freshDir(std::string("read") + GetParam()) / (std::string("persona") + GetParam()));
+    const SkinnedModel m = loadOk(makeSkinnedModel(), freshTestFolder() / (std::string("persona") + GetParam()));
     EXPECT_EQ(m.name, "persona");
 
     ASSERT_EQ(m.bones.size(), 2u);
@@ -88,7 +81,7 @@ TEST_P(SkinnedModelFile, ReadsSkeletonGeometryMaterialsAndClips) {
 INSTANTIATE_TEST_SUITE_P(Formats, SkinnedModelFile, ::testing::Values(".glb", ".gltf"));
 
 TEST(SkinnedModel, FindClipIsCaseSensitive) {
-    const SkinnedModel m = loadOk(makeSkinnedModel(), freshDir("find") / "persona.glb");
+    const SkinnedModel m = loadOk(makeSkinnedModel(), freshTestFolder() / "persona.glb");
     EXPECT_EQ(m.findClip("Idle"), 0);
     EXPECT_EQ(m.findClip("Turn"), 2);
     EXPECT_EQ(m.findClip("idle"), -1);
@@ -96,7 +89,7 @@ TEST(SkinnedModel, FindClipIsCaseSensitive) {
 }
 
 TEST(SkinnedModel, EvaluatePoseInterpolatesAndHoldsTheEnds) {
-    const SkinnedModel m = loadOk(makeSkinnedModel(), freshDir("pose") / "persona.glb");
+    const SkinnedModel m = loadOk(makeSkinnedModel(), freshTestFolder() / "persona.glb");
     const int idle = m.findClip("Idle");
     // Spine keys at y 1, 2, 4; its bind placement is y 1.
     struct Case {
@@ -140,7 +133,7 @@ TEST(SkinnedModel, SlerpTakesTheArcBetweenDistinctKeys) {
 }
 
 TEST(SkinnedModel, BakeClipSamplesAtTheRequestedRate) {
-    const SkinnedModel m = loadOk(makeSkinnedModel(), freshDir("bake") / "persona.glb");
+    const SkinnedModel m = loadOk(makeSkinnedModel(), freshTestFolder() / "persona.glb");
     const int idle = m.findClip("Idle");
 
     const BakedClip baked = bakeClip(m, idle, 30.0f);
@@ -171,20 +164,20 @@ TEST(SkinnedModel, CubicSplineKeepsTheKeyValues) {
     // in-tangent, value, out-tangent per key
     sampler["output"] = f.addVec3({{9, 9, 9}, {0, 1, 0}, {9, 9, 9}, {9, 9, 9}, {0, 2, 0}, {9, 9, 9},
                                    {9, 9, 9}, {0, 4, 0}, {9, 9, 9}});
-    const SkinnedModel m = loadOk(f, freshDir("cubic") / "persona.glb");
+    const SkinnedModel m = loadOk(f, freshTestFolder() / "persona.glb");
     expectMatNear(evaluatePose(m, 0, 0.25f)[1], move(0, 0.5f, 0));
 }
 
 TEST(SkinnedModel, OnlyTheFirstSkinGivesBones) {
     GltfFixture f = makeSkinnedModel();
     f.json["skins"].push_back({{"joints", {2, 0, 3}}});
-    const SkinnedModel m = loadOk(f, freshDir("two_skins") / "persona.glb");
+    const SkinnedModel m = loadOk(f, freshTestFolder() / "persona.glb");
     ASSERT_EQ(m.bones.size(), 2u);
     EXPECT_EQ(m.bones[0].name, "Root");
 }
 
 TEST(SkinnedModel, FailuresGiveTheirOwnMessages) {
-    const fs::path dir = freshDir("failures");
+    const fs::path dir = freshTestFolder();
 
     EXPECT_EQ(loadError(test::makeTriangleModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}), dir / "estatua.glb"),
               "el modelo no tiene esqueleto");
@@ -205,7 +198,7 @@ TEST(SkinnedModel, FailuresGiveTheirOwnMessages) {
 }
 
 TEST(SkinnedModel, OutOfRangeSkinDataIsIncoherent) {
-    const fs::path dir = freshDir("incoherent");
+    const fs::path dir = freshTestFolder();
     struct Case {
         const char* what;
         void (*breakIt)(GltfFixture&);
@@ -246,7 +239,7 @@ TEST(SkinnedModel, OutOfRangeSkinDataIsIncoherent) {
 // float-to-int steps and the skinning on the GPU: each kind is refused with
 // its own message.
 TEST(SkinnedModel, NonFiniteNumbersAreRefused) {
-    const fs::path dir = freshDir("non_finite");
+    const fs::path dir = freshTestFolder();
     const float nan = std::nanf(""), inf = INFINITY;
     const struct {
         const char* attribute;  // of the first primitive; null for the inverse binds

@@ -2,48 +2,23 @@
 #include "engine/render/GltfDocument.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 
 #include "support/GltfFixtureWriter.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 using namespace zlvr;
+using zlvr::test::freshTestFolder;
 using zlvr::test::GltfFixture;
+using zlvr::test::LogCapture;
 using zlvr::test::makeTriangleModel;
 
 namespace {
-
-fs::path freshDirInStaticModel(const std::string& name) {
-    const fs::path dir = fs::path(ZLVR_TEST_TMP) / "static_model" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-// Collects what the default logger says while it lives.
-class LogCapture {
-public:
-    LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
-        spdlog::default_logger()->sinks().push_back(sink_);
-    }
-    ~LogCapture() {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-    }
-    bool saw(const std::string& text) const {
-        for (const auto& line : sink_->last_formatted())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-};
 
 const std::vector<glm::vec3> kTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 
@@ -71,7 +46,7 @@ std::string loadErrorInStaticModel(const fs::path& path) {
 TEST(StaticModel, MirroredNodeRewindsTrianglesAndMirrorsNormals) {
     GltfFixture f = makeTriangleModel(kTriangle, {0, 1, 2}, true, {0.6f, 0.0f, 0.8f});
     f.json["nodes"][0]["scale"] = {-1, 1, 1};
-    const fs::path path = freshDirInStaticModel("mirror") / "espejo.glb";
+    const fs::path path = freshTestFolder("mirror") / "espejo.glb";
     f.write(path);
 
     const StaticModel model = loadOkInStaticModel(path);
@@ -91,7 +66,7 @@ TEST(StaticModel, MirroredNodeRewindsTrianglesAndMirrorsNormals) {
 
 TEST(StaticModel, CentresInXZAndStandsOnGround) {
     GltfFixture f = makeTriangleModel({{10, 2, 1}, {14, 2, 1}, {12, 5, 3}}, {0, 1, 2});
-    const fs::path path = freshDirInStaticModel("centre") / "caseta.gltf";
+    const fs::path path = freshTestFolder("centre") / "caseta.gltf";
     f.write(path);
 
     const StaticModel model = loadOkInStaticModel(path);
@@ -112,7 +87,7 @@ TEST(StaticModel, ParentTransformsApplyInOrderAndOnlyTheDefaultSceneCounts) {
     const int parent = f.addNode({{"mesh", mesh}, {"translation", {10, 0, 0}}, {"scale", {2, 2, 2}}, {"children", {0}}});
     f.addNode({{"mesh", mesh}, {"translation", {100, 0, 0}}});  // outside the scene
     f.setScene({parent});
-    const fs::path path = freshDirInStaticModel("parents") / "torre.glb";
+    const fs::path path = freshTestFolder("parents") / "torre.glb";
     f.write(path);
 
     const StaticModel model = loadOkInStaticModel(path);
@@ -132,14 +107,14 @@ TEST(StaticModel, ReadsEveryIndexSizeAndNonIndexedPrimitives) {
     for (int type : {5121, 5123, 5125}) {
         GltfFixture f = makeTriangleModel(quad, {});
         f.json["meshes"][0]["primitives"][0]["indices"] = f.addIndices(indices, type);
-        const fs::path path = freshDirInStaticModel("indices") / "quad.glb";
+        const fs::path path = freshTestFolder("indices") / "quad.glb";
         f.write(path);
         const StaticModel model = loadOkInStaticModel(path);
         EXPECT_EQ(model.primitives[0].mesh.indices, indices) << "component type " << type;
         EXPECT_EQ(model.triangleCount, 2u);
     }
     GltfFixture f = makeTriangleModel(quad, {});
-    const fs::path path = freshDirInStaticModel("sequential") / "quad.glb";
+    const fs::path path = freshTestFolder("sequential") / "quad.glb";
     f.write(path);
     EXPECT_EQ(loadOkInStaticModel(path).primitives[0].mesh.indices, (std::vector<uint32_t>{0, 1, 2, 3}));
 }
@@ -147,7 +122,7 @@ TEST(StaticModel, ReadsEveryIndexSizeAndNonIndexedPrimitives) {
 TEST(StaticModel, MissingNormalsAreAreaWeightedSums) {
     // A 1 x 1 floor triangle and a 1 x 2 wall triangle share the edge v0-v1.
     GltfFixture f = makeTriangleModel({{0, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 2, 0}}, {0, 1, 2, 0, 1, 3}, false);
-    const fs::path path = freshDirInStaticModel("smooth") / "pliegue.glb";
+    const fs::path path = freshTestFolder("smooth") / "pliegue.glb";
     f.write(path);
 
     const StaticModel model = loadOkInStaticModel(path);
@@ -174,7 +149,7 @@ TEST(StaticModel, ReadsMaterialsWithDefaultsNamesAndEmissiveStrength) {
                    {"extensions", {{"KHR_materials_emissive_strength", {{"emissiveStrength", 4.0}}}}}});
     f.addMaterial({{"pbrMetallicRoughness", nlohmann::json::object()}});
     f.json["meshes"][0]["primitives"][0]["material"] = 2;
-    const fs::path path = freshDirInStaticModel("materials") / "tienda.glb";
+    const fs::path path = freshTestFolder("materials") / "tienda.glb";
     f.write(path);
 
     const StaticModel model = loadOkInStaticModel(path);
@@ -203,7 +178,7 @@ TEST(StaticModel, ReadsMaterialsWithDefaultsNamesAndEmissiveStrength) {
 }
 
 TEST(StaticModel, NoMaterialsGivesOneDefault) {
-    const fs::path path = freshDirInStaticModel("default_material") / "banco.glb";
+    const fs::path path = freshTestFolder("default_material") / "banco.glb";
     makeTriangleModel(kTriangle, {0, 1, 2}).write(path);
 
     const StaticModel model = loadOkInStaticModel(path);
@@ -217,7 +192,7 @@ TEST(StaticModel, NoMaterialsGivesOneDefault) {
 }
 
 TEST(StaticModel, ImageFilesAreReadOnlyFromTheModelFolderAndWithinSize) {
-    const fs::path root = freshDirInStaticModel("images");
+    const fs::path root = freshTestFolder("images");
     const fs::path dir = root / "modelo";
     const std::vector<uint8_t> red = {255, 0, 0, 255};
     test::writeBytes(dir / "tex" / "rojo.png", test::pngBytes(1, 1, red));
@@ -248,7 +223,7 @@ TEST(StaticModel, ImageFilesAreReadOnlyFromTheModelFolderAndWithinSize) {
         const StaticModel model = loadOkInStaticModel(dir / "casa.gltf");
         ASSERT_EQ(model.materials.size(), 1u) << c.uri;
         EXPECT_EQ(model.materials[0].texturePixels.empty(), !c.textured) << c.uri;
-        EXPECT_EQ(log.saw("Modelo: no se pudo leer la textura del material 'Pared'"), !c.textured) << c.uri;
+        EXPECT_EQ(log.contains("Modelo: no se pudo leer la textura del material 'Pared'"), !c.textured) << c.uri;
         if (c.textured) {
             EXPECT_EQ(model.materials[0].texturePixels, red);
         }
@@ -256,7 +231,7 @@ TEST(StaticModel, ImageFilesAreReadOnlyFromTheModelFolderAndWithinSize) {
 }
 
 TEST(StaticModel, FailuresGiveTheirOwnMessages) {
-    const fs::path dir = freshDirInStaticModel("failures");
+    const fs::path dir = freshTestFolder("failures");
     const auto base = [] { return makeTriangleModel(kTriangle, {0, 1, 2}); };
 
     base().write(dir / "sin_bin.gltf");
@@ -271,7 +246,7 @@ TEST(StaticModel, FailuresGiveTheirOwnMessages) {
     base().write(dir / "fuera.gltf");
     {
         GltfFixture f = base();
-        std::string text = f.gltfText("../failures/fuera.bin");
+        std::string text = f.gltfText("../fuera.bin");
         test::writeBytes(dir / "sub" / "escapa.gltf", std::vector<uint8_t>(text.begin(), text.end()));
         EXPECT_EQ(loadErrorInStaticModel(dir / "sub" / "escapa.gltf"), "faltan los datos binarios del modelo (.bin)");
     }
@@ -303,7 +278,7 @@ TEST(StaticModel, FailuresGiveTheirOwnMessages) {
 // A NaN or an infinity in a vertex, or a node transform that makes one,
 // would reach the bounds, the centring and the GPU: the model is refused.
 TEST(StaticModel, NonFinitePositionsAndNormalsAreRefused) {
-    const fs::path dir = freshDirInStaticModel("non_finite");
+    const fs::path dir = freshTestFolder("non_finite");
     const float nan = std::nanf(""), inf = INFINITY;
     const char* positions = "el modelo tiene posiciones no finitas";
     const char* normals = "el modelo tiene normales no finitas";
@@ -336,14 +311,14 @@ TEST(StaticModel, NonFinitePositionsAndNormalsAreRefused) {
 }
 
 TEST(StaticModel, BufferFileLongerThanDeclaredIsCutToItsLength) {
-    const fs::path dir = freshDirInStaticModel("padded_bin");
+    const fs::path dir = freshTestFolder("padded_bin");
     makeTriangleModel(kTriangle, {0, 1, 2}).write(dir / "relleno.gltf");
     std::ofstream(dir / "relleno.bin", std::ios::binary | std::ios::app).write("\0\0\0\0\0\0", 6);
     EXPECT_EQ(loadOkInStaticModel(dir / "relleno.gltf").triangleCount, 1u);
 }
 
 TEST(StaticModel, IncoherentDataIsRejectedBeforeReading) {
-    const fs::path dir = freshDirInStaticModel("incoherent");
+    const fs::path dir = freshTestFolder("incoherent");
     struct Case {
         const char* what;
         void (*breakIt)(GltfFixture&);

@@ -3,6 +3,7 @@
 #include "support/GltfFixtureWriter.h"
 #include "support/LogCapture.h"
 #include "support/RendererFixture.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,7 @@ struct Library : ::testing::Test {
     fs::path folder;
 
     void SetUp() override {
-        folder = fs::path(ZLVR_TEST_TMP) / "characters" /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test::freshTestFolder();
     }
     void write(const std::string& name, const test::CharacterFixtureOptions& o = {}) {
         test::makeCharacterFixture(o).write(folder / name);

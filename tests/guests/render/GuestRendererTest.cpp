@@ -6,6 +6,7 @@
 #include "support/GuestPark.h"
 #include "support/LogCapture.h"
 #include "support/RendererFixture.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A characters folder with one man and one woman guest, or none. Each test
-// gets its own: ctest runs the tests of this file side by side, and a shared
-// folder would be emptied under another test that is loading it.
+// A characters folder of the test's own with one man and one woman guest, or none.
 fs::path characterFolder(bool withModels) {
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const fs::path folder =
-        fs::path(ZLVR_TEST_TMP) / "people-characters" / test / (withModels ? "two" : "none");
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = test::freshTestFolder(withModels ? "two" : "none");
     if (withModels) {
         test::makeCharacterFixture().write(folder / "hombre.glb");
         test::makeCharacterFixture({.height = 1.7f}).write(folder / "mujer.glb");

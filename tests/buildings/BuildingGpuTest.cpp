@@ -4,6 +4,7 @@
 // The frame is written as "buildings_gpu.png" in the test scratch folder.
 #include "buildings/BuildingRenderer.h"
 
+#include "PlacedObjectFixture.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Window.h"
 #include "engine/render/MeshPrimitives.h"
@@ -72,14 +73,7 @@ TEST(BuildingGpu, PlacedObjectsDrawWithoutValidationErrors) {
     PlacedObjectStore objects;
     auto buildings = std::make_unique<BuildingRenderer>(*renderer, objects, catalog());
     const auto place = [&](PieceId piece, glm::vec3 p, float yaw, uint8_t colour) {
-        PlacedObject o;
-        o.piece = piece;
-        o.x = p.x;
-        o.y = p.y;
-        o.z = p.z;
-        o.yaw = yaw;
-        o.colour = colour;
-        return objects.add(o);
+        return objects.add(placedAt(piece, p, yaw, colour));
     };
     place(0, {0, 0, 0}, 0.0f, 6);
     place(0, {-7, 0, -3}, 0.5f, 2);

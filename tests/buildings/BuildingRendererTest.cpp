@@ -1,5 +1,6 @@
 #include "buildings/BuildingRenderer.h"
 
+#include "PlacedObjectFixture.h"
 #include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -128,35 +129,25 @@ TEST(BuildingRenderer, PartsTakeModelOrBuiltInSurfaces) {
     EXPECT_EQ(fallback.surface.colourTexture, b.materialTextures[0]);
 }
 
-PlacedObject at(PieceId piece, glm::vec3 p, uint8_t colour = 0) {
-    PlacedObject o;
-    o.piece = piece;
-    o.x = p.x;
-    o.y = p.y;
-    o.z = p.z;
-    o.colour = colour;
-    return o;
-}
-
 TEST(BuildingRenderer, DrawCullsTintsAndBatchesPerPart) {
     Fixture f;
-    f.store.add(at(0, {0, 0, 0}, 2));        // 0: in view
-    f.store.add(at(1, {2, 0, 0}, 6));        // 1: hovered
-    f.store.add(at(0, {0, 0, 1}));           // 2: dead
-    f.store.add(at(60, {0, 0, 0}));          // 3: piece not in the catalog
-    f.store.add(at(0, {0, 0, 200}));         // 4: behind the camera
-    f.store.add(at(0, {0, 0, -20000}, 5));   // 5: far ahead: no far plane
-    f.store.add(at(0, {60, 0, 0}));          // 6: far off to the right
-    f.store.add(at(0, {30, 0, 0}, 4));       // 7: centre outside the view, its cube inside
+    f.store.add(placedAt(0, {0, 0, 0}, 0.0f, 2));       // 0: in view
+    f.store.add(placedAt(1, {2, 0, 0}, 0.0f, 6));       // 1: hovered
+    f.store.add(placedAt(0, {0, 0, 1}));                // 2: dead
+    f.store.add(placedAt(60, {0, 0, 0}));               // 3: piece not in the catalog
+    f.store.add(placedAt(0, {0, 0, 200}));              // 4: behind the camera
+    f.store.add(placedAt(0, {0, 0, -20000}, 0.0f, 5));  // 5: far ahead: no far plane
+    f.store.add(placedAt(0, {60, 0, 0}));               // 6: far off to the right
+    f.store.add(placedAt(0, {30, 0, 0}, 0.0f, 4));      // 7: centre outside the view, its cube inside
     f.store.removeAt(2);
 
     render::CameraView view;
     view.eye = {0, 0, 30};
     view.target = {0, 0, 0};
     view.fovY = 0.87266f;
-    ObjectPreview valid{at(0, {1, 0, 0}, 3), 1};
-    ObjectPreview invalid{at(1, {1, 0, 0}, 3), 0};
-    ObjectPreview unknown{at(70, {1, 0, 0}), 1};
+    ObjectPreview valid{placedAt(0, {1, 0, 0}, 0.0f, 3), 1};
+    ObjectPreview invalid{placedAt(1, {1, 0, 0}, 0.0f, 3), 0};
+    ObjectPreview unknown{placedAt(70, {1, 0, 0}), 1};
     const std::vector<ObjectPreview> previews = {valid, invalid, unknown};
 
     render::Renderer& r = *f.gpu.renderer;
